@@ -1,0 +1,61 @@
+#include "array_file.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace pixpack {
+
+const array_file::word_entry* array_file::word_table() {
+  static const std::vector<word_entry> table = [] {
+    std::vector<word_entry> t(0x10000);
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (unsigned w = 0; w < t.size(); ++w) {
+      word_entry& e = t[w];
+      int digits = 1;
+      while (digits < 4 && (w >> (4 * digits)) != 0) ++digits;
+      e.text[0] = '0';
+      e.text[1] = 'x';
+      for (int i = 0; i < digits; ++i) e.text[2 + i] = hex[(w >> (4 * (digits - 1 - i))) & 0xF];
+      e.text[2 + digits] = ',';
+      e.size = static_cast<std::uint8_t>(3 + digits);
+    }
+    return t;
+  }();
+  return table.data();
+}
+
+array_file::array_file() : buf_(new char[buffer_size]), table_(word_table()) {}
+
+void array_file::create(byte_sink& sink) {
+  sink_ = &sink;
+  used_ = 0;
+  sink.open();
+}
+
+void array_file::write(std::string_view text) {
+  while (!text.empty()) {
+    if (used_ == buffer_size) flush();
+    const std::size_t n = std::min(text.size(), buffer_size - used_);
+    std::memcpy(buf_.get() + used_, text.data(), n);
+    used_ += n;
+    text.remove_prefix(n);
+  }
+}
+
+void array_file::end_line() { write("\r\n"); }
+
+void array_file::close() {
+  flush();
+  byte_sink* sink = sink_;
+  sink_ = nullptr;
+  sink->commit();
+}
+
+void array_file::flush() {
+  if (used_ == 0) return;
+  const std::size_t n = used_;
+  used_ = 0;
+  sink_->write(buf_.get(), n);
+}
+
+}  // namespace pixpack

@@ -1,0 +1,89 @@
+#pragma once
+// The array source file, written through one buffer into a byte sink.
+//
+//   #include <gba.h>\r\n
+//   const u16 NAME[]= {\r\n
+//   0x8004,0x1F,0x8002,0x7FFF ... (100 words a line, comma after all but the last)\r\n
+//       };\r\n
+//
+// Words are "0x" and upper-case hex without leading zeros. A body whose word
+// count is a multiple of 100 (or zero) is followed by an empty line.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "colour.h"
+
+namespace pixpack {
+
+// Where the bytes of an array file go. The front end owns the real file: it
+// creates it on open() and makes it appear whole, or not at all, on commit().
+// A sink destroyed without commit() must leave no trace.
+class byte_sink {
+ public:
+  virtual ~byte_sink() = default;
+  virtual const std::string& path() const = 0;
+  virtual void open() = 0;
+  virtual void write(const char* data, std::size_t size) = 0;  // large blocks only
+  virtual void commit() = 0;
+};
+
+// In-memory sink, for tests and tools that want the text.
+class string_sink : public byte_sink {
+ public:
+  explicit string_sink(std::string path = "<memory>") : path_(std::move(path)) {}
+  const std::string& path() const override { return path_; }
+  void open() override { text.clear(); opened = true; }
+  void write(const char* data, std::size_t size) override { text.append(data, size); }
+  void commit() override { committed = true; }
+
+  std::string text;
+  bool opened = false;
+  bool committed = false;
+
+ private:
+  std::string path_;
+};
+
+// The four file operations, buffered: nothing reaches the sink in pieces
+// smaller than the buffer except the last one.
+class array_file {
+ public:
+  static constexpr std::size_t buffer_size = std::size_t{1} << 20;
+
+  array_file();
+  void create(byte_sink& sink);  // the sink opens its file; the buffer starts empty
+  void write(std::string_view text);
+  void end_line();
+  void close();  // flushes and commits
+
+  // "0x" + hex of w, then "," when more; the packer's only way to write a word.
+  void put_word(word w, bool more) {
+    if (used_ > flush_mark) flush();
+    const word_entry& e = table_[w];
+    std::memcpy(buf_.get() + used_, &e, sizeof e);  // the size byte lands past the text
+    used_ += e.size - (more ? 0 : 1);
+  }
+
+ private:
+  static constexpr std::size_t flush_mark = buffer_size - 64;
+  // The text of one word with its comma, "0x1F," and its length in bytes.
+  struct word_entry {
+    char text[7];
+    std::uint8_t size;
+  };
+  static const word_entry* word_table();
+
+  void flush();
+
+  std::unique_ptr<char[]> buf_;
+  std::size_t used_ = 0;
+  const word_entry* table_;
+  byte_sink* sink_ = nullptr;
+};
+
+}  // namespace pixpack

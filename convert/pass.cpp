@@ -1,0 +1,90 @@
+#include "pass.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "error.h"
+
+namespace pixpack {
+namespace {
+
+constexpr std::array<std::string_view, 54> c_keywords = {
+    "auto",      "break",     "case",          "char",          "const",        "continue",
+    "default",   "do",        "double",        "else",          "enum",         "extern",
+    "float",     "for",       "goto",          "if",            "inline",       "int",
+    "long",      "register",  "restrict",      "return",        "short",        "signed",
+    "sizeof",    "static",    "struct",        "switch",        "typedef",      "union",
+    "unsigned",  "void",      "volatile",      "while",         "_Alignas",     "_Alignof",
+    "_Atomic",   "_Bool",     "_Complex",      "_Generic",      "_Imaginary",   "_Noreturn",
+    "_Static_assert", "_Thread_local", "alignas", "alignof",    "bool",         "constexpr",
+    "false",     "nullptr",   "static_assert", "thread_local",  "true",         "typeof",
+};
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_keyword(std::string_view s) {
+  return std::find(c_keywords.begin(), c_keywords.end(), s) != c_keywords.end() ||
+         s == "typeof_unqual" || s == "_BitInt" || s == "_Decimal32" || s == "_Decimal64" ||
+         s == "_Decimal128";
+}
+
+}  // namespace
+
+void check_array_name(std::string_view name, const std::string& path) {
+  const std::string quoted = "array name \"" + std::string(name) + "\"";
+  if (name.empty()) throw error(path, "the array name is empty");
+  if (is_digit(name.front())) throw error(path, quoted + " starts with a digit");
+  for (char c : name)
+    if (!is_letter(c) && !is_digit(c))
+      throw error(path, quoted + " is not a C identifier (letters, digits and _ only)");
+  if (is_keyword(name)) throw error(path, quoted + " is a C keyword");
+  if (name == "u16") throw error(path, quoted + " is the array's own type");
+}
+
+std::string array_name_from(std::string_view text) {
+  std::string name;
+  for (char c : text) name += (is_letter(c) || is_digit(c)) ? c : '_';
+  if (name.empty()) return "picture";
+  if (is_digit(name.front())) name.insert(0, "pic_");
+  if (is_keyword(name) || name == "u16") name += '_';
+  return name;
+}
+
+void conversion::run(picture_view& view, byte_sink& out, std::string_view array_name) {
+  const int w = view.width(), h = view.height();
+  if (w < 0 || h < 0 || w > max_side || h > max_side)
+    throw error(out.path(), "the picture is " + std::to_string(w) + " x " + std::to_string(h) +
+                                " pixels; at most " + std::to_string(max_side) + " x " +
+                                std::to_string(max_side) + " can be converted");
+  check_array_name(array_name, out.path());
+  wid = static_cast<std::int16_t>(w - 1);
+  hei = static_cast<std::int16_t>(h - 1);
+
+  file_.create(out);
+  file_.write("#include <gba.h>");
+  file_.end_line();
+  file_.write("const u16 ");
+  file_.write(array_name);
+  file_.write("[]= {");
+  file_.end_line();
+  packer_.resetrle();
+
+  std::vector<pixel_value> row(static_cast<std::size_t>(wid) + 1);
+  const int last_row = hei;
+  for (int y = 0; y <= last_row; ++y) {
+    const int columns = wid + 1;
+    view.read_row(y, std::span(row.data(), static_cast<std::size_t>(columns)));
+    for (int x = 0; x < columns; ++x) packer_.addrle(colour_word(row[x]), 1);
+    view.fill_row(y, columns, 0);
+    if (!view.process_events() || !view.process_events()) throw cancelled(out.path());
+    view.repaint_row(y);
+  }
+  packer_.addrle(end_marker, 0);
+  file_.end_line();
+  file_.write("    };");
+  file_.end_line();
+  file_.close();
+}
+
+}  // namespace pixpack

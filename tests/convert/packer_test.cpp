@@ -1,0 +1,118 @@
+// Colour words and the run-length packer, as tables of cases.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "array_file.h"
+#include "colour.h"
+#include "packer.h"
+
+namespace pixpack {
+namespace {
+
+struct colour_case {
+  pixel_value pixel;
+  word expected;
+};
+
+TEST(ColourWord, KeepsTopFiveBitsOfEachChannel) {
+  const colour_case cases[] = {
+      {0xFFFFFF, 0x7FFF}, {0x0000FF, 0x001F}, {0x00FF00, 0x03E0}, {0xFF0000, 0x7C00},
+      {0x070707, 0x0000}, {0x080808, 0x0421}, {0x000000, 0x0000}, {0x0F0F0F, 0x0421},
+      {0x102030, 0x0886},  // r=0x30 g=0x20 b=0x10: 6 | 4<<5 | 2<<10
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(colour_word(c.pixel), c.expected) << std::hex << c.pixel;
+    EXPECT_EQ(colour_word(pixel_of(c.expected)), c.expected);
+  }
+  for (unsigned w = 0; w <= max_colour; ++w) ASSERT_EQ(colour_word(pixel_of(word(w))), w);
+}
+
+// Feeds values to a fresh packer, then the end marker, and returns the body text.
+std::string pack(const std::vector<int>& values) {
+  string_sink sink;
+  array_file file;
+  packer rle(file);
+  file.create(sink);
+  rle.resetrle();
+  for (int v : values) rle.addrle(v, 1);
+  rle.addrle(end_marker, 0);
+  file.close();
+  return sink.text;
+}
+
+std::vector<int> repeat(int value, int n) { return std::vector<int>(std::size_t(n), value); }
+
+TEST(Packer, WritesRunsAndSingles) {
+  struct row {
+    const char* what;
+    std::vector<int> values;
+    std::string body;
+  };
+  auto cat = [](std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const row rows[] = {
+      {"run of three", {5, 5, 5}, "0x8003,0x5"},
+      {"two singles", {5, 6}, "0x5,0x6"},
+      {"nothing", {}, ""},
+      {"one pixel", {0}, "0x0"},
+      {"run of two", {0x7FFF, 0x7FFF}, "0x8002,0x7FFF"},
+      {"runs then single", {1, 1, 2, 3, 3, 3}, "0x8002,0x1,0x2,0x8003,0x3"},
+      {"longest single run", repeat(9, 32767), "0xFFFF,0x9"},
+      {"one past it", repeat(9, 32768), "0xFFFF,0x9,0x9"},
+      {"two past it", repeat(9, 32769), "0xFFFF,0x9,0x8002,0x9"},
+      {"two full runs", repeat(9, 65534), "0xFFFF,0x9,0xFFFF,0x9"},
+      {"240x160 of one colour", repeat(0, 38400), "0xFFFF,0x0,0x9601,0x0"},
+      {"long run then more", cat(repeat(4, 32768), {5}), "0xFFFF,0x4,0x4,0x5"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(pack(r.values), r.body) << r.what;
+}
+
+TEST(Packer, BreaksLinesAfterEveryHundredthWord) {
+  std::vector<int> distinct;
+  for (int i = 0; i < 101; ++i) distinct.push_back(i % 2);
+  const std::string body = pack(distinct);
+  // The 100th word keeps its comma before the line end; the 101st starts line two.
+  EXPECT_EQ(body.find("\r\n"), 100 * 4);
+  EXPECT_EQ(body.substr(body.size() - 5), "\r\n0x0");
+
+  // A count word as the 100th word: its colour word opens the next line.
+  std::vector<int> values;
+  for (int i = 0; i < 99; ++i) values.push_back(i % 2);
+  values.push_back(7);
+  values.push_back(7);
+  EXPECT_EQ(pack(values).substr(99 * 4), "0x8002,\r\n0x7");
+
+  // Exactly 100 words: the last has no comma but still ends its line.
+  values.assign(distinct.begin(), distinct.begin() + 100);
+  const std::string full = pack(values);
+  EXPECT_EQ(full.substr(full.size() - 6), ",0x1\r\n");
+}
+
+TEST(Packer, ResetStartsTheLineCountAgain) {
+  string_sink sink;
+  array_file file;
+  packer rle(file);
+  file.create(sink);
+  rle.resetrle();
+  for (int i = 0; i < 150; ++i) rle.addrle(i % 2, 1);
+  rle.addrle(end_marker, 0);
+  EXPECT_EQ(rle.outcount, 150);
+  EXPECT_EQ(rle.tempdata, end_marker);
+  EXPECT_EQ(rle.tempnum, 1);
+  file.close();
+
+  string_sink second;
+  file.create(second);
+  rle.resetrle();
+  for (int i = 0; i < 100; ++i) rle.addrle(i % 2, 1);
+  rle.addrle(end_marker, 0);
+  file.close();
+  EXPECT_EQ(second.text.find("\r\n"), 100 * 4 - 1);
+}
+
+}  // namespace
+}  // namespace pixpack

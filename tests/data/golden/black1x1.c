@@ -1,0 +1,4 @@
+#include <gba.h>
+const u16 black[]= {
+0x0
+    };

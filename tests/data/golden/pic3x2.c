@@ -1,0 +1,4 @@
+#include <gba.h>
+const u16 pic[]= {
+0x8004,0x1F,0x8002,0x7FFF
+    };

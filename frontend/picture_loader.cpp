@@ -38,15 +38,13 @@ QImage load_picture(const QString& path, QRgb background, int limit_mb) {
   QImageReader reader(path);
   // The allocation limit is global to Qt's reader; ours is at least as strict.
   QImageReader::setAllocationLimit(limit_mb);
-  if (!reader.canRead()) {
-    const QString why = reader.errorString();
-    refuse(path, why.isEmpty() ? QStringLiteral("not a picture format that can be read") : why);
-  }
+  if (!reader.canRead())
+    refuse(path, QStringLiteral("not a picture that can be read (unknown format or damaged header)"));
   const QSize claimed = reader.size();
   if (claimed.isValid()) check_size(path, claimed, limit_mb);
 
   QImage image = reader.read();
-  if (image.isNull()) refuse(path, reader.errorString());
+  if (image.isNull()) refuse(path, reader.errorString().toLower());
   check_size(path, image.size(), limit_mb);
 
   if (image.hasAlphaChannel()) {

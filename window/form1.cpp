@@ -1,0 +1,126 @@
+#include "form1.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <new>
+
+#include "error.h"
+#include "picture_loader.h"
+#include "picturebox.h"
+#include "save_file.h"
+
+namespace {
+
+template <typename W>
+W* place(QWidget* parent, const char* name, int x, int y, int w, int h) {
+  auto* widget = new W(parent);
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(x, y, w, h);
+  return widget;
+}
+
+}  // namespace
+
+Form1::Form1(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Form1"));
+  resize(clientSize);
+
+  // Created in focus order, so the chain starts at Picture1 as well.
+  Picture1 = place<PictureBox>(this, "Picture1", 8, 80, PictureBox::initialSide,
+                               PictureBox::initialSide);
+  Text1 = place<QLineEdit>(this, "Text1", 8, 24, 137, 19);
+  Command1 = place<QPushButton>(this, "Command1", 24, 48, 81, 17);
+  Text2 = place<QLineEdit>(this, "Text2", 160, 24, 169, 19);
+  Command2 = place<QPushButton>(this, "Command2", 160, 48, 97, 17);
+  Text3 = place<QLineEdit>(this, "Text3", 256, 48, 73, 19);
+  Label1 = place<QLabel>(this, "Label1", 16, 0, 49, 25);
+  Label2 = place<QLabel>(this, "Label2", 208, 0, 81, 33);
+
+  Label1->setText(QStringLiteral("In"));
+  Label2->setText(QStringLiteral("Out"));
+  Command1->setText(QStringLiteral("Get"));
+  Command2->setText(QStringLiteral("Put"));
+  // Labels are drawn from the top left, where a caption sits in its box.
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Label2 reaches over the top of Text2; kept below it so clicks reach the field.
+  Label1->lower();
+  Label2->lower();
+
+  setTabOrder(Picture1, Text1);
+  setTabOrder(Text1, Command1);
+  setTabOrder(Command1, Text2);
+  setTabOrder(Text2, Command2);
+  setTabOrder(Command2, Text3);
+  Picture1->setFocus();
+
+  connect(Command1, &QPushButton::clicked, this, &Form1::get);
+  connect(Command2, &QPushButton::clicked, this, &Form1::put);
+}
+
+void Form1::get() {
+  // The pass reads Picture1 between its event rounds; a new picture now would
+  // change the view under it.
+  if (passRunning) return;
+  const QString path = Text1->text();
+  if (path.isEmpty()) {
+    complain(tr("Cannot load %1: %2"), tr("a picture"), tr("no file name is typed under \"In\""));
+    return;
+  }
+  try {
+    Picture1->setPicture(pixpack::load_picture(path, Picture1->palette().color(QPalette::Window).rgb()));
+  } catch (const pixpack::error& e) {
+    complain(tr("Cannot load %1: %2"), path, QString::fromStdString(e.cause()));
+  } catch (const std::bad_alloc&) {
+    complain(tr("Cannot load %1: %2"), path, tr("not enough memory"));
+  }
+}
+
+void Form1::put() {
+  // A click delivered while the pass processes events must not start a pass
+  // inside the pass: both would share the packer and the view.
+  if (passRunning) return;
+  const QString path = Text2->text();
+  const std::string name = Text3->text().toStdString();
+  QString cause;
+  passRunning = true;
+  Picture1->clearStop();
+  try {
+    pixpack::save_file_sink out(path);
+    pass.run(*Picture1, out, name);
+  } catch (const pixpack::cancelled&) {
+    // Stopped by closing the window: the sink is gone uncommitted, the old file stays.
+  } catch (const pixpack::error& e) {
+    cause = QString::fromStdString(e.cause());
+  } catch (const std::bad_alloc&) {
+    cause = tr("not enough memory");
+  }
+  passRunning = false;
+
+  if (closeAfterPass) {
+    close();
+    return;
+  }
+  if (!cause.isEmpty())
+    complain(tr("Cannot write %1: %2"), path.isEmpty() ? tr("the array file") : path, cause);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  if (passRunning) {
+    // The pass is below us on the stack: stop it at its next event round and
+    // close once it has unwound.
+    closeAfterPass = true;
+    Picture1->requestStop();
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+void Form1::complain(const QString& format, const QString& file, const QString& cause) {
+  QMessageBox::warning(this, windowTitle(), format.arg(file, cause));
+}

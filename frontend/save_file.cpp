@@ -22,7 +22,13 @@ void save_file_sink::open() {
 }
 
 void save_file_sink::write(const char* data, std::size_t size) {
-  if (file_.write(data, qint64(size)) != qint64(size)) fail("cannot write");
+  // A short write (a disk filling up) is retried, so that the failing call reports why.
+  while (size > 0) {
+    const qint64 n = file_.write(data, qint64(size));
+    if (n <= 0) fail("cannot write");
+    data += n;
+    size -= std::size_t(n);
+  }
 }
 
 void save_file_sink::commit() {

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# pixpack-convert from the outside: what it writes, and how it fails.
+# usage: cli_test.sh PIXPACK_CONVERT TEST_DATA_DIR
+set -u
+convert=$(realpath "$1")
+data=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+passed=0
+failed=0
+skipped=0
+ok() { passed=$((passed + 1)); }
+bad() { echo "FAIL: $*"; failed=$((failed + 1)); }
+skip() { echo "SKIP: $*"; skipped=$((skipped + 1)); }
+
+# expect NAME STATUS MESSAGE -- ARGS...: runs the converter, checks its exit
+# status and that stderr is exactly one line "pixpack-convert: MESSAGE...".
+expect() {
+  local name=$1 status=$2 message=$3
+  shift 4
+  "$convert" "$@" >out.txt 2>err.txt
+  local got=$?
+  if [ "$got" -ne "$status" ]; then
+    bad "$name: exit $got, wanted $status ($(cat err.txt))"
+    return
+  fi
+  if [ "$(wc -l <err.txt)" -ne 1 ] || ! grep -q -F -- "pixpack-convert: $message" err.txt; then
+    bad "$name: stderr was '$(cat err.txt)', wanted 'pixpack-convert: $message'"
+    return
+  fi
+  ok
+}
+
+# The file at the output path is untouched and nothing else appeared beside it.
+unchanged() {
+  local name=$1 dir=$2
+  if ! cmp -s "$dir/old.c" "$work/precious"; then bad "$name: old file changed"; return; fi
+  if [ "$(ls -A "$dir")" != "old.c" ]; then bad "$name: left $(ls -A "$dir" | tr '\n' ' ')"; return; fi
+  ok
+}
+
+printf 'keep me\r\n' >precious
+fresh_old() { mkdir -p "$1" && cp precious "$1/old.c"; }
+
+# --- what it writes
+cp "$data/pic3x2.bmp" .
+"$convert" -n pic pic3x2.bmp && cmp -s pic3x2.c "$data/golden/pic3x2.c" && ok || bad "3x2 picture"
+cp "$data/pic3x2.bmp" "2nd level.bmp"
+"$convert" "2nd level.bmp" && grep -q -F 'const u16 pic_2nd_level[]= {' "2nd level.c" && ok ||
+  bad "default output path and name"
+mkdir -p sub && cp "$data/noise128.bmp" sub/
+"$convert" sub/noise128.bmp && [ -f sub/noise128.c ] && ok || bad "default output beside the input"
+"$convert" --help | grep -q 'Usage: pixpack-convert' && ok || bad "--help"
+"$convert" --version | grep -q -E '^pixpack-convert [0-9]+\.[0-9]+' && ok || bad "--version"
+
+# A file that was there is replaced whole; its permissions stay.
+fresh_old repl && chmod 640 repl/old.c
+"$convert" -n pic -o repl/old.c pic3x2.bmp && cmp -s repl/old.c "$data/golden/pic3x2.c" &&
+  [ "$(stat -c %a repl/old.c)" = 640 ] && ok || bad "replacing an existing file"
+
+# --- the generated files compile
+for f in pic3x2.c sub/noise128.c "$data"/golden/*.c; do
+  gcc -fsyntax-only -Wall -Werror -I"$here" -x c "$f" && ok || bad "compiling $f"
+done
+
+# --- usage errors: exit 2
+fresh_old u
+expect "no input" 2 "no INPUT given" -- -o u/old.c
+expect "unknown option" 2 "-x: unknown option" -- -x pic3x2.bmp
+expect "missing value" 2 "-o: needs a value" -- pic3x2.bmp -o
+expect "two inputs" 2 "b.bmp: only one INPUT" -- a.bmp b.bmp
+for name in "" "9lives" "my pic" "int" "a;b"; do
+  expect "bad name '$name'" 2 "u/old.c: " -- -o u/old.c -n "$name" pic3x2.bmp
+done
+cp pic3x2.bmp same.c
+expect "output is the input" 2 "same.c: is the input picture" -- -o same.c same.c
+unchanged "usage errors" u
+
+# --- conversion failures: exit 1, old file kept, nothing left behind
+fresh_old f
+printf 'not a picture\n' >words.bmp
+expect "missing input" 1 "missing.bmp: no such file" -- -o f/old.c missing.bmp
+expect "not a picture" 1 "words.bmp: not a picture" -- -o f/old.c words.bmp
+expect "too wide" 1 "$data/wide32769.bmp: the picture is 32769 x 1 pixels" -- -o f/old.c "$data/wide32769.bmp"
+expect "input is a folder" 1 "sub: is a folder" -- -o f/old.c sub
+unchanged "conversion failures" f
+expect "missing folder" 1 "f/none/x.c: cannot create: the folder f/none does not exist" -- -o f/none/x.c pic3x2.bmp
+expect "output is a folder" 1 "f: is a folder" -- -o f pic3x2.bmp
+unchanged "output path failures" f
+
+if [ "$(id -u)" -ne 0 ]; then
+  skip "full disk and permission denied need root (a private mount, another user)"
+else
+  # A disk too small for the output: the write fails part way.
+  if unshare -m true 2>/dev/null; then
+    cp "$data/noise128.bmp" .
+    mkdir full
+    unshare -m bash -c '
+      mount -t tmpfs -o size=64k pixpack-full "$1/full" || exit 99
+      cp "$1/precious" "$1/full/old.c"
+      "$2" -o "$1/full/old.c" "$1/noise128.bmp" 2>"$1/err.txt"
+      echo $? >"$1/status"
+      cmp -s "$1/full/old.c" "$1/precious" && [ "$(ls -A "$1/full")" = old.c ] && echo kept >"$1/kept"
+    ' _ "$work" "$convert" < /dev/null
+    if [ "$(cat status 2>/dev/null)" = 1 ] && grep -q "full/old.c: cannot write: No space left on device" err.txt &&
+      [ -f kept ]; then ok; else bad "full disk: status $(cat status 2>/dev/null), '$(cat err.txt)'"; fi
+  else
+    skip "full disk: no private mount namespace here"
+  fi
+
+  # A folder the user may not write to.
+  if command -v setpriv >/dev/null; then
+    shared=$(mktemp -d)
+    chmod 755 "$shared"
+    cp "$convert" "$data/pic3x2.bmp" "$shared/"
+    # The old file may be written, the folder (where the new one is made) not.
+    mkdir "$shared/locked" && cp precious "$shared/locked/old.c" && chmod 755 "$shared/locked" &&
+      chmod 666 "$shared/locked/old.c"
+    setpriv --reuid=65534 --regid=65534 --clear-groups \
+      "$shared/$(basename "$convert")" -o "$shared/locked/old.c" "$shared/pic3x2.bmp" 2>err.txt
+    status=$?
+    if [ $status = 1 ] && grep -q -E "locked/old.c: cannot create: .*(ermission denied|not writable)" err.txt &&
+      cmp -s "$shared/locked/old.c" precious && [ "$(ls -A "$shared/locked")" = old.c ]; then ok
+    else bad "permission denied: status $status, '$(cat err.txt)'"; fi
+    rm -rf "$shared"
+  else
+    skip "permission denied: no setpriv"
+  fi
+fi
+
+echo "cli: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,70 @@
+#pragma once
+// The pictures the decoder is tried on: the same in the host tests and in the test ROMs.
+
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "colour.h"
+
+namespace pixpack::gba_test {
+
+struct picture {
+  int width = 0, height = 0;
+  std::vector<pixel_value> pixels;  // row-major
+};
+
+// kind is one of:
+//   one_colour  a single run, longer than one count word holds on the GBA screen
+//   gradient    short horizontal runs that change from row to row
+//   runs        runs of 1, 2, ... 40 pixels over and over, crossing row ends
+//   noise       no two neighbours alike, so every word is a colour word
+//   mixed       bands of noise and of runs, so the decoder switches often
+// The low three bits of each channel are random: the file keeps only the top five.
+inline picture make_picture(std::string_view kind, int width, int height) {
+  picture p{width, height, {}};
+  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  p.pixels.reserve(size);
+  std::mt19937 random(20240607u + static_cast<unsigned>(width * 7 + height));
+  auto low_bits = [&] { return static_cast<pixel_value>(random() & 0x070707u); };
+  auto any = [&] { return static_cast<pixel_value>(random() & 0xFFFFFFu); };
+  auto differs = [&](pixel_value from) {  // a colour other than from, in 5-bit space
+    pixel_value c;
+    do c = any();
+    while (colour_word(c) == colour_word(from));
+    return c;
+  };
+
+  if (kind == "one_colour") {
+    p.pixels.assign(size, 0x40A0E0u);
+  } else if (kind == "gradient") {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const unsigned r = static_cast<unsigned>(x * 255 / (width > 1 ? width - 1 : 1));
+        const unsigned g = static_cast<unsigned>(y * 255 / (height > 1 ? height - 1 : 1));
+        const unsigned b = 255u - (r + g) / 2;
+        p.pixels.push_back((r | g << 8 | b << 16) & 0xF8F8F8u);
+      }
+  } else if (kind == "runs" || kind == "noise" || kind == "mixed") {
+    pixel_value colour = any();
+    int length = 0, left = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      const bool noisy = kind == "noise" || (kind == "mixed" && (i / 97) % 3 == 0);
+      if (noisy || left == 0) {
+        colour = differs(colour);
+        length = length % 40 + 1;
+        left = length;
+      }
+      --left;
+      p.pixels.push_back((colour & 0xF8F8F8u) | low_bits());
+    }
+  } else {
+    throw std::invalid_argument("no such picture kind: " + std::string(kind));
+  }
+  return p;
+}
+
+}  // namespace pixpack::gba_test

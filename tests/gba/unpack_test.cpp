@@ -1,0 +1,176 @@
+// The decoder on the host: what the packer wrote comes back pixel for pixel,
+// at every alignment, and bad arrays give their error without a stray store.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "array_reader.h"
+#include "pass.h"
+#include "pixpack_unpack.h"
+#include "test_pictures.h"
+
+namespace pixpack {
+namespace {
+
+using gba_test::make_picture;
+using gba_test::picture;
+
+constexpr word guard = 0xA5A5;  // bit 15 set: no pixel the decoder writes looks like it
+constexpr std::size_t margin = 8;
+
+class picture_source : public picture_view {
+ public:
+  explicit picture_source(const picture& p) : p_(p) {}
+  int width() const override { return p_.width; }
+  int height() const override { return p_.height; }
+  pixel_value pixel(int x, int y) const override {
+    return p_.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p_.width) +
+                     static_cast<std::size_t>(x)];
+  }
+  void set_pixel(int, int, pixel_value) override {}
+  void repaint() override {}
+  bool process_events() override { return true; }
+
+ private:
+  const picture& p_;
+};
+
+std::vector<word> pack(const picture& p) {
+  picture_source view(p);
+  string_sink sink;
+  conversion pass;
+  pass.run(view, sink, "picture");
+  return read_array_file(sink.text, sink.path()).words;
+}
+
+std::vector<word> colour_words(const picture& p) {
+  std::vector<word> out;
+  for (pixel_value v : p.pixels) out.push_back(colour_word(v));
+  return out;
+}
+
+// Words placed `shift` words into a buffer, so both alignments of the source are tried.
+struct placed_words {
+  placed_words(const std::vector<word>& words, std::size_t shift) : buf(shift) {
+    buf.insert(buf.end(), words.begin(), words.end());
+    buf.push_back(0x8005);  // a count just past the end must never be read as one
+    start = shift;
+    size = words.size();
+  }
+  const word* data() const { return buf.data() + start; }
+  std::vector<word> buf;
+  std::size_t start, size;
+};
+
+using round_trip_case = std::tuple<const char*, int, int>;
+
+class RoundTrip : public ::testing::TestWithParam<round_trip_case> {};
+
+TEST_P(RoundTrip, UnpackGivesThePixelsAtEveryAlignment) {
+  const auto [kind, w, h] = GetParam();
+  const picture p = make_picture(kind, w, h);
+  const std::vector<word> expected = colour_words(p);
+  const std::vector<word> words = pack(p);
+  for (std::size_t src_shift : {0, 1})
+    for (std::size_t dst_shift : {0, 1}) {
+      SCOPED_TRACE("source shift " + std::to_string(src_shift) + ", destination shift " +
+                   std::to_string(dst_shift));
+      const placed_words src(words, src_shift);
+      std::vector<word> dst(expected.size() + 2 * margin, guard);
+      ASSERT_EQ(pixpack_unpack(dst.data() + margin + dst_shift, expected.size(), src.data(),
+                               src.size),
+                PIXPACK_OK);
+      std::vector<word> want(dst.size(), guard);
+      std::copy(expected.begin(), expected.end(), want.begin() + margin + dst_shift);
+      ASSERT_EQ(dst, want);
+    }
+}
+
+TEST_P(RoundTrip, UnpackRectFillsOnlyTheRectangle) {
+  const auto [kind, w, h] = GetParam();
+  const picture p = make_picture(kind, w, h);
+  const std::vector<word> expected = colour_words(p);
+  const std::vector<word> words = pack(p);
+  const std::size_t width = static_cast<std::size_t>(w), height = static_cast<std::size_t>(h);
+  for (std::size_t stride : {width, width + 1, width + 6})
+    for (std::size_t x : {0, 1}) {
+      SCOPED_TRACE("stride " + std::to_string(stride) + ", column " + std::to_string(x));
+      const placed_words src(words, 1);
+      std::vector<word> dst(stride * (height + 2) + 2 * margin, guard);
+      const std::size_t origin = margin + stride + x;  // row 1, column x
+      ASSERT_EQ(pixpack_unpack_rect(dst.data() + origin, stride, width, height, src.data(),
+                                    src.size),
+                PIXPACK_OK);
+      std::vector<word> want(dst.size(), guard);
+      for (std::size_t row = 0; row < height; ++row)
+        std::copy_n(expected.begin() + static_cast<std::ptrdiff_t>(row * width), width,
+                    want.begin() + static_cast<std::ptrdiff_t>(origin + row * stride));
+      ASSERT_EQ(dst, want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, RoundTrip,
+    ::testing::Values(round_trip_case{"one_colour", 1, 1}, round_trip_case{"one_colour", 3, 2},
+                      round_trip_case{"one_colour", 240, 160},  // split into 32767 + 5633
+                      round_trip_case{"one_colour", 256, 256},  // 2 x 32767 + 2
+                      round_trip_case{"gradient", 240, 160}, round_trip_case{"runs", 240, 160},
+                      round_trip_case{"runs", 37, 11}, round_trip_case{"noise", 240, 160},
+                      round_trip_case{"noise", 17, 5}, round_trip_case{"mixed", 64, 48},
+                      round_trip_case{"mixed", 33, 9}));
+
+struct error_case {
+  const char* what;
+  std::vector<word> words;
+  std::size_t pixels;  // destination size
+  int status;
+  std::vector<word> written;  // what the destination holds afterwards
+};
+
+class Errors : public ::testing::TestWithParam<error_case> {};
+
+TEST_P(Errors, GiveTheirCodeAndStayInsideTheDestination) {
+  const error_case& c = GetParam();
+  for (std::size_t dst_shift : {0, 1}) {
+    std::vector<word> dst(c.pixels + 2 * margin + 1, guard);
+    const placed_words src(c.words, 0);
+    EXPECT_EQ(pixpack_unpack(dst.data() + margin + dst_shift, c.pixels, src.data(), src.size),
+              c.status);
+    std::vector<word> want(dst.size(), guard);
+    std::copy(c.written.begin(), c.written.end(), want.begin() + margin + dst_shift);
+    EXPECT_EQ(dst, want);
+
+    // The same words split over rows of a rectangle give the same answer.
+    std::fill(dst.begin(), dst.end(), guard);
+    if (c.pixels % 2 == 0 && c.pixels > 0) {
+      EXPECT_EQ(pixpack_unpack_rect(dst.data() + margin + dst_shift, c.pixels / 2 + 1, c.pixels / 2,
+                                    2, src.data(), src.size),
+                c.status);
+    }
+  }
+}
+
+const word g = guard;  // a pixel left as it was
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrays, Errors,
+    ::testing::Values(
+        error_case{"exact", {0x8003, 0x1F, 0x7}, 4, PIXPACK_OK, {0x1F, 0x1F, 0x1F, 0x7}},
+        error_case{"nothing_for_nothing", {}, 0, PIXPACK_OK, {}},
+        error_case{"one_literal_too_many", {0x1, 0x2, 0x3}, 2, PIXPACK_TOO_MANY, {0x1, 0x2}},
+        error_case{"run_too_long", {0x5, 0x8004, 0x6}, 4, PIXPACK_TOO_MANY, {0x5, 0x6, 0x6, 0x6}},
+        error_case{"words_for_no_pixels", {0x5}, 0, PIXPACK_TOO_MANY, {}},
+        error_case{"no_words", {}, 2, PIXPACK_TOO_FEW, {g, g}},
+        error_case{"run_too_short", {0x8003, 0x9}, 4, PIXPACK_TOO_FEW, {0x9, 0x9, 0x9, g}},
+        error_case{"count_at_the_end", {0x4, 0x8002}, 4, PIXPACK_DANGLING_COUNT, {0x4, g, g, g}},
+        error_case{"count_after_count", {0x8002, 0x8002, 0x3}, 4, PIXPACK_DANGLING_COUNT,
+                   {g, g, g, g}},
+        error_case{"count_past_a_full_destination", {0x4, 0x8002}, 1, PIXPACK_TOO_MANY, {0x4}},
+        error_case{"zero_and_one_counts", {0x8000, 0x1, 0x8001, 0x2, 0x3}, 2, PIXPACK_OK, {0x2, 0x3}}),
+    [](const ::testing::TestParamInfo<error_case>& row) { return std::string(row.param.what); });
+
+}  // namespace
+}  // namespace pixpack

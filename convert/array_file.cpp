@@ -1,30 +1,26 @@
 #include "array_file.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace pixpack {
 
-const array_file::word_entry* array_file::word_table() {
-  static const std::vector<word_entry> table = [] {
-    std::vector<word_entry> t(0x10000);
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (unsigned w = 0; w < t.size(); ++w) {
-      word_entry& e = t[w];
-      int digits = 1;
-      while (digits < 4 && (w >> (4 * digits)) != 0) ++digits;
-      e.text[0] = '0';
-      e.text[1] = 'x';
-      for (int i = 0; i < digits; ++i) e.text[2 + i] = hex[(w >> (4 * (digits - 1 - i))) & 0xF];
-      e.text[2 + digits] = ',';
-      e.size = static_cast<std::uint8_t>(3 + digits);
-    }
-    return t;
-  }();
-  return table.data();
-}
+const std::array<array_file::word_text, 0x10000> array_file::word_texts = [] {
+  constexpr char hex[] = "0123456789ABCDEF";
+  std::array<word_text, 0x10000> texts{};
+  for (unsigned w = 0; w < texts.size(); ++w) {
+    word_text& t = texts[w];
+    int digits = 1;
+    while (digits < 4 && (w >> (4 * digits)) != 0) ++digits;
+    t.text[0] = '0';
+    t.text[1] = 'x';
+    for (int i = 0; i < digits; ++i) t.text[2 + i] = hex[(w >> (4 * (digits - 1 - i))) & 0xF];
+    t.text[2 + digits] = ',';
+    t.size = std::uint8_t(3 + digits);
+  }
+  return texts;
+}();
 
-array_file::array_file() : buf_(new char[buffer_size]), table_(word_table()) {}
+array_file::array_file() : buf_(new char[buffer_size]) {}
 
 void array_file::create(byte_sink& sink) {
   sink_ = &sink;

@@ -9,6 +9,8 @@
 // Words are "0x" and upper-case hex without leading zeros. A body whose word
 // count is a multiple of 100 (or zero) is followed by an empty line.
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -61,28 +63,42 @@ class array_file {
   void end_line();
   void close();  // flushes and commits
 
-  // "0x" + hex of w, then "," when more; the packer's only way to write a word.
-  void put_word(word w, bool more) {
-    if (used_ > flush_mark) flush();
-    const word_entry& e = table_[w];
-    std::memcpy(buf_.get() + used_, &e, sizeof e);  // the size byte lands past the text
-    used_ += e.size - (more ? 0 : 1);
+  // A cursor with room for at least n more bytes; hand it back with advance().
+  // Lets a hot loop keep its place in a register instead of in this object.
+  char* reserve(std::size_t n) {
+    if (used_ + n > buffer_size) flush();
+    return buf_.get() + used_;
+  }
+  void advance(char* cursor) { used_ = std::size_t(cursor - buf_.get()); }
+
+  // Writes "0x" + hex of w at cursor, then "," when more, and returns the end.
+  // May touch word_room bytes.
+  static constexpr std::size_t word_room = 8;
+  static char* put_word_at(char* cursor, word w, bool more) {
+    const word_text& t = word_texts[w];
+    std::memcpy(cursor, &t, sizeof t);  // the size byte lands past the text and is overwritten
+    return cursor + t.size - (more ? 0 : 1);
+  }
+  static char* end_line_at(char* cursor) {
+    cursor[0] = '\r';
+    cursor[1] = '\n';
+    return cursor + 2;
   }
 
+  // The packer's way to write one word.
+  void put_word(word w, bool more) { advance(put_word_at(reserve(word_room), w, more)); }
+
  private:
-  static constexpr std::size_t flush_mark = buffer_size - 64;
-  // The text of one word with its comma, "0x1F," and its length in bytes.
-  struct word_entry {
+  // The text of every word with its comma ("0x1F,") and its length in bytes.
+  struct word_text {
     char text[7];
     std::uint8_t size;
   };
-  static const word_entry* word_table();
-
+  static const std::array<word_text, 0x10000> word_texts;
   void flush();
 
   std::unique_ptr<char[]> buf_;
   std::size_t used_ = 0;
-  const word_entry* table_;
   byte_sink* sink_ = nullptr;
 };
 

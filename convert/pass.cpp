@@ -75,7 +75,7 @@ void conversion::run(picture_view& view, byte_sink& out, std::string_view array_
   for (int y = 0; y <= last_row; ++y) {
     const int columns = wid + 1;
     view.read_row(y, std::span(row.data(), static_cast<std::size_t>(columns)));
-    for (int x = 0; x < columns; ++x) packer_.addrle(colour_word(row[x]), 1);
+    packer_.add_row(row.data(), columns);  // addrle(colour word, 1) for each pixel
     view.fill_row(y, columns, 0);
     if (!view.process_events() || !view.process_events()) throw cancelled(out.path());
     view.repaint_row(y);

@@ -18,7 +18,7 @@ TEST(Reader, UnpacksWhatWasPacked) {
   std::mt19937 rng(20261221);
   // Sizes that put line ends and long runs in many places; colours drawn from
   // small palettes so that runs of every length turn up.
-  const std::pair<int, int> sizes[] = {{1, 1}, {7, 3}, {100, 1}, {1, 200}, {240, 160}, {33, 1000}};
+  const std::pair<int, int> sizes[] = {{1, 1}, {7, 3}, {100, 1}, {1, 200}, {240, 160}, {33, 1000}, {4096, 64}};
   for (auto [w, h] : sizes) {
     for (int colours : {1, 2, 5, 1 << 15}) {
       std::vector<pixel_value> pixels(std::size_t(w) * std::size_t(h));

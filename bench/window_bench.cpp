@@ -51,8 +51,9 @@ int main(int argc, char** argv) {
   if (args.size() == 6 && args[1] == "--make")
     return makePicture(args[2], args[3].toInt(), args[4].toInt()).save(args[5]) ? 0 : 1;
   if (args.size() < 3 || args.size() > 4) {
-    std::fprintf(stderr, "usage: window_bench PICTURE OUTPUT [RUNS]\n"
-                         "       window_bench --make noise|bands W H PICTURE\n");
+    std::fprintf(stderr,
+                 "usage: window_bench PICTURE OUTPUT [RUNS]\n"
+                 "       window_bench --make noise|bands W H PICTURE\n");
     return 2;
   }
   const int runs = args.size() == 4 ? args[3].toInt() : 3;

@@ -30,8 +30,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   resize(clientSize);
 
   // Created in focus order, so the chain starts at Picture1 as well.
-  Picture1 = place<PictureBox>(this, "Picture1", 8, 80, PictureBox::initialSide,
-                               PictureBox::initialSide);
+  Picture1 =
+      place<PictureBox>(this, "Picture1", 8, 80, PictureBox::initialSide, PictureBox::initialSide);
   Text1 = place<QLineEdit>(this, "Text1", 8, 24, 137, 19);
   Command1 = place<QPushButton>(this, "Command1", 24, 48, 81, 17);
   Text2 = place<QLineEdit>(this, "Text2", 160, 24, 169, 19);
@@ -72,7 +72,8 @@ void Form1::get() {
     return;
   }
   try {
-    Picture1->setPicture(pixpack::load_picture(path, Picture1->palette().color(QPalette::Window).rgb()));
+    Picture1->setPicture(
+        pixpack::load_picture(path, Picture1->palette().color(QPalette::Window).rgb()));
   } catch (const pixpack::error& e) {
     complain(tr("Cannot load %1: %2"), path, QString::fromStdString(e.cause()));
   } catch (const std::bad_alloc&) {

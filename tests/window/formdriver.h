@@ -24,7 +24,9 @@ W* control(const Form1& form, const char* name) {
   return form.findChild<W*>(QString::fromLatin1(name));
 }
 
-inline QLineEdit* text(const Form1& form, const char* name) { return control<QLineEdit>(form, name); }
+inline QLineEdit* text(const Form1& form, const char* name) {
+  return control<QLineEdit>(form, name);
+}
 inline PictureBox* picture(const Form1& form) { return control<PictureBox>(form, "Picture1"); }
 
 // Types into a text field the way a user would, replacing what was there.
@@ -48,7 +50,8 @@ inline void load(const Form1& form, const QString& in, const QString& out, const
 
 inline QByteArray readAll(const QString& path) {
   QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<cannot read " + path.toUtf8() + ">");
+  return f.open(QIODevice::ReadOnly) ? f.readAll()
+                                     : QByteArray("<cannot read " + path.toUtf8() + ">");
 }
 
 inline void writeAll(const QString& path, const QByteArray& bytes) {
@@ -60,7 +63,8 @@ inline void writeAll(const QString& path, const QByteArray& bytes) {
 // What pixpack-convert writes for the picture; empty when it fails.
 inline QByteArray commandLineOutput(const QString& in, const QString& out, const QString& name) {
   QProcess p;
-  p.start(QStringLiteral(PIXPACK_CONVERT), {QStringLiteral("-o"), out, QStringLiteral("-n"), name, in});
+  p.start(QStringLiteral(PIXPACK_CONVERT),
+          {QStringLiteral("-o"), out, QStringLiteral("-n"), name, in});
   if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
     qWarning("pixpack-convert failed: %s", p.readAllStandardError().constData());
     return {};

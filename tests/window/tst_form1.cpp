@@ -1,11 +1,12 @@
 // Form1 under the offscreen platform: layout, Get and Put, failures, and what
 // happens to clicks and closing while a pass runs.
 
+#include <unistd.h>
+
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
-#include <unistd.h>
 
 #include "array_reader.h"
 #include "colour.h"
@@ -66,6 +67,7 @@ void TestForm1::layout_data() {
   QTest::addColumn<QRect>("geometry");
   QTest::addColumn<int>("focusOrder");  // -1: takes no focus
 
+  // clang-format off
   QTest::newRow("Form1") << "Form1" << "Form1" << QRect(0, 0, 368, 293) << -1;
   QTest::newRow("Label1") << "QLabel" << "In" << QRect(16, 0, 49, 25) << -1;
   QTest::newRow("Text1") << "QLineEdit" << "" << QRect(8, 24, 137, 19) << 1;
@@ -75,6 +77,7 @@ void TestForm1::layout_data() {
   QTest::newRow("Command2") << "QPushButton" << "Put" << QRect(160, 48, 97, 17) << 4;
   QTest::newRow("Text3") << "QLineEdit" << "" << QRect(256, 48, 73, 19) << 5;
   QTest::newRow("Picture1") << "PictureBox" << "" << QRect(8, 80, 17, 17) << 0;
+  // clang-format on
 }
 
 void TestForm1::layout() {
@@ -184,6 +187,7 @@ void TestForm1::failure_data() {
   QTest::addColumn<QString>("cause");    // a part of the cause
 
   const QString ok = "@/good.bmp", out = "@/out.c";
+  // clang-format off
   QTest::newRow("In empty") << "" << out << "pic" << "Command1"
                             << "Cannot load a picture: no file name is typed under \"In\"" << "";
   QTest::newRow("In missing") << "@/missing.bmp" << out << "pic" << "Command1"
@@ -208,6 +212,7 @@ void TestForm1::failure_data() {
                                       << "Cannot write @/out.c: " << "digit";
   QTest::newRow("name a keyword") << ok << out << "int" << "Command2"
                                   << "Cannot write @/out.c: " << "keyword";
+  // clang-format on
 }
 
 // Each failure says which file and why, and loses nothing: the view keeps its

@@ -13,6 +13,19 @@
 #define PAIR_FLAGS 0x80008000u /* bit 15 of both words in a 32-bit pair */
 #define BLOCK 8                /* words moved per block of four 32-bit loads */
 
+#if defined(__arm__) && defined(__GNUC__) && !defined(PIXPACK_NO_ASM)
+/* pixpack_unpack_arm.s: unpacks from p to d until near either end or at
+ * anything unusual, and leaves d and p at a word boundary. */
+struct pixpack_cursor {
+    uint16_t *d;
+    uint16_t *dend;
+    const uint16_t *p;
+    const uint16_t *pend;
+};
+__attribute__((long_call)) void pixpack_bulk(struct pixpack_cursor *c);
+#define HAVE_BULK 1
+#endif
+
 /* Two words, low address in the low half; may alias the 16-bit arrays. */
 typedef uint32_t __attribute__((may_alias)) pair;
 
@@ -86,6 +99,12 @@ FAST static int span(stream *s, uint16_t *d, size_t count)
         d += n;
         s->run -= n;
     }
+#ifdef HAVE_BULK
+    struct pixpack_cursor c = {d, dend, p, pend};
+    pixpack_bulk(&c);
+    d = c.d;
+    p = c.p;
+#endif
     /* Scalar steps up to here before blocks are tried again. */
     const uint16_t *slow_until = p;
     while (d != dend) {

@@ -18,8 +18,9 @@
  * are never written but are read as runs of 0 and 1.
  *
  * On ARM the functions are ARM code in section ".iwram", which GBA start-up
- * code copies to internal work RAM; define PIXPACK_NO_IWRAM to keep them in
- * the default text section instead.
+ * code copies to internal work RAM (define PIXPACK_NO_IWRAM to keep the C in
+ * the default text section), and their bulk is pixpack_unpack_arm.s: build
+ * it too, or define PIXPACK_NO_ASM for the plain C loop at a fraction of the speed.
  */
 
 #include <stddef.h>

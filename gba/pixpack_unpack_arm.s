@@ -1,0 +1,282 @@
+@ The bulk of pixpack_unpack for the GBA: ARM code in IWRAM.
+@
+@ void pixpack_bulk(struct pixpack_cursor *c)
+@   c: uint16_t *d, *dend; const uint16_t *p, *pend
+@
+@ Unpacks words from p to d while that is easy, and stops at a word boundary,
+@ leaving d and p in c for the C code to finish: within 16 pixels of dend,
+@ within 16 words of pend, at a run that would end there, and at a count word
+@ not followed by a colour word (so the C code reports it). It never reads an
+@ aligned 32-bit word that holds none of the words from p to pend.
+@
+@ The words are read 32 bits at a time. In state E the next word is the low
+@ half of the word at p (p is aligned); in state O it is the high half of r4,
+@ and p points past that word. Runs of literals move eight or seven 32-bit
+@ words a block; runs are stored 32 bits at a time.
+@
+@ Registers: r0 d, r1 dend - 32 bytes, r2 p (aligned), r3 pend - 32 bytes,
+@ r4 current word, r5 colour in both halves, r12 no block tried below this p
+@ (set where one failed), lr run length << 17 or scratch.
+
+    .section .iwram, "ax", %progbits
+    .arm
+    .align 2
+    .global pixpack_bulk
+    .type pixpack_bulk, %function
+
+@ Fills n pixels (lr = n << 17, n > 0) at r0 with r5 and continues at \next.
+@ r0 ends 2n bytes on; r5-r10 and lr are used up, r4 and r11 kept.
+.macro fill next
+    cmp     lr, #14 << 17
+    bhs     3f
+1:  and     r6, r0, #2
+    add     r6, lr, r6, lsl #20     @ a table of 16 lengths for each alignment of d
+    add     pc, pc, r6, lsr #12     @ eight instructions a length
+    nop
+    .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
+    .if \m < 14                     @ d aligned
+    .rept \m / 2
+    str     r5, [r0], #4
+    .endr
+    .if \m % 2
+    strh    r5, [r0], #2
+    .endif
+    b       \next
+    .rept 7 - \m / 2 - \m % 2
+    nop
+    .endr
+    .else
+    .rept 8
+    nop
+    .endr
+    .endif
+    .endr
+    .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13   @ d two bytes off
+    .if \m
+    strh    r5, [r0], #2
+    .rept (\m - 1) / 2
+    str     r5, [r0], #4
+    .endr
+    .if (\m - 1) % 2
+    strh    r5, [r0], #2
+    .endif
+    b       \next
+    .rept 6 - (\m - 1) / 2 - (\m - 1) % 2
+    nop
+    .endr
+    .else
+    b       \next
+    .rept 7
+    nop
+    .endr
+    .endif
+    .endr
+3:  tst     r0, #2
+    strneh  r5, [r0], #2
+    subne   lr, lr, #1 << 17
+    mov     r6, r5
+    mov     r7, r5
+    mov     r8, r5
+    mov     r9, r5
+    mov     r10, r5
+2:  stmia   r0!, {r5-r10}           @ twelve pixels a store
+    sub     lr, lr, #12 << 17
+    cmp     lr, #12 << 17
+    bhs     2b
+    b       1b
+.endm
+
+pixpack_bulk:
+    push    {r0, r4-r11, lr}
+    ldm     r0, {r0-r3}
+    sub     r1, r1, #32
+    sub     r3, r3, #32
+    mov     r12, #0
+    cmp     r0, r1
+    bhi     exit_e
+    tst     r2, #2
+    beq     e_word
+    cmp     r2, r3                  @ the word before p shares its 32 bits: safe to read
+    bhi     exit_e
+    bic     r2, r2, #3
+    ldr     r4, [r2], #4
+    b       o_word
+
+@ State E, at a word boundary: d may be up to 4 bytes past its limit.
+e_check:
+    cmp     r0, r1
+    bhi     exit_e
+e_word:                             @ d within its limit: two words at once
+    cmp     r2, r3
+    bhi     exit_e
+    ldmia   r2!, {r4, r11}
+    tst     r4, #0x8000
+    beq     e_literal_first
+    movs    lr, r4, lsl #17
+    beq     exit_e_loaded2          @ a run of none: fill cannot take it
+    add     r6, r0, lr, lsr #16
+    subs    r6, r1, r6              @ negative when it ends near dend: the C code takes it
+    tstpl   r4, #0x80000000         @ or when no colour word follows the count
+    bmi     exit_e_loaded2
+    mov     r5, r4, lsr #16
+    orr     r5, r5, r5, lsl #16
+    fill    e_second
+e_literal_first:                    @ literals go one word at a time
+    sub     r2, r2, #4
+    b       e_literal
+
+e_second:                           @ the second word of the two
+    mov     r4, r11
+e_loaded:
+    tst     r4, #0x8000
+    beq     e_literal
+    movs    lr, r4, lsl #17
+    beq     exit_e_loaded
+    add     r6, r0, lr, lsr #16
+    subs    r6, r1, r6
+    tstpl   r4, #0x80000000
+    bmi     exit_e_loaded
+    mov     r5, r4, lsr #16
+    orr     r5, r5, r5, lsl #16
+    fill    e_word
+
+e_literal:
+    tst     r4, #0x80000000
+    tsteq   r0, #2
+    bne     e_literal_alone         @ the high half is a count, or d is odd
+    str     r4, [r0], #4
+e_block:                            @ literals from an aligned p to an aligned d
+    cmp     r2, r12
+    blo     e_check
+    cmp     r2, r3
+    bhi     e_check
+    add     lr, r0, #32
+    cmp     lr, r1
+    bhi     e_check
+    ldmia   r2, {r4-r11}
+    orr     lr, r4, r5
+    orr     lr, lr, r6
+    orr     lr, lr, r7
+    orr     lr, lr, r8
+    orr     lr, lr, r9
+    orr     lr, lr, r10
+    orr     lr, lr, r11
+    tst     lr, #0x8000
+    tsteq   lr, #0x80000000
+    bne     e_block_failed
+    stmia   r0!, {r4-r11}
+    add     r2, r2, #32
+    b       e_block
+e_block_failed:                     @ a count word among them: no block until past it
+    add     r12, r2, #32
+    add     r2, r2, #4
+    b       e_loaded
+
+e_literal_alone:
+    strh    r4, [r0], #2
+    b       o_check
+
+@ State O, at a word boundary: the next word is the high half of r4.
+o_check:
+    cmp     r0, r1
+    bhi     exit_o
+o_word:
+    tst     r4, #0x80000000
+    bne     o_count
+o_literal_word:
+    tst     r0, #2
+    bne     o_literal
+o_block:                            @ literals stitched from two words each
+    cmp     r2, r12
+    blo     o_literal
+    cmp     r2, r3
+    bhi     o_literal
+    add     lr, r0, #28
+    cmp     lr, r1
+    bhi     o_literal
+    ldmia   r2, {r5-r11}
+    orr     lr, r5, r6
+    orr     lr, lr, r7
+    orr     lr, lr, r8
+    orr     lr, lr, r9
+    orr     lr, lr, r10
+    orr     lr, lr, r11
+    tst     lr, #0x8000
+    tsteq   lr, #0x80000000
+    bne     o_block_failed
+    mov     r4, r4, lsr #16
+    orr     r4, r4, r5, lsl #16
+    mov     r5, r5, lsr #16
+    orr     r5, r5, r6, lsl #16
+    mov     r6, r6, lsr #16
+    orr     r6, r6, r7, lsl #16
+    mov     r7, r7, lsr #16
+    orr     r7, r7, r8, lsl #16
+    mov     r8, r8, lsr #16
+    orr     r8, r8, r9, lsl #16
+    mov     r9, r9, lsr #16
+    orr     r9, r9, r10, lsl #16
+    mov     r10, r10, lsr #16
+    orr     r10, r10, r11, lsl #16
+    stmia   r0!, {r4-r10}
+    mov     r4, r11
+    add     r2, r2, #28
+    b       o_word
+o_block_failed:
+    add     r12, r2, #28
+o_literal:
+    mov     lr, r4, lsr #16
+    strh    lr, [r0], #2
+    b       e_check
+
+o_count:                            @ the colour is the low half of the next word
+    cmp     r2, r3
+    bhi     exit_o
+    mov     lr, r4, lsr #16
+    movs    lr, lr, lsl #17
+    beq     exit_o
+    ldmia   r2!, {r4, r11}
+    add     r6, r0, lr, lsr #16
+    subs    r6, r1, r6
+    movpls  r7, r4, lsl #16
+    bmi     exit_o_loaded2
+    orr     r5, r7, r7, lsr #16
+    fill    o_second
+
+o_second:                           @ the next word is the high half of r4, then r11
+    tst     r4, #0x80000000
+    beq     o_second_literal
+    mov     lr, r4, lsr #16
+    movs    lr, lr, lsl #17
+    beq     exit_o_loaded
+    mov     r4, r11
+    add     r6, r0, lr, lsr #16
+    subs    r6, r1, r6
+    movpls  r7, r4, lsl #16
+    bmi     exit_o_loaded
+    orr     r5, r7, r7, lsr #16
+    fill    o_word
+o_second_literal:
+    sub     r2, r2, #4
+    b       o_literal_word
+
+@ Hands back d and the address of the next word.
+exit_o_loaded2:
+    sub     r2, r2, #4
+exit_o_loaded:
+    sub     r2, r2, #4
+exit_o:
+    sub     r2, r2, #2
+    b       exit_e
+exit_e_loaded2:
+    sub     r2, r2, #4
+exit_e_loaded:
+    sub     r2, r2, #4
+exit_e:
+    pop     {r3}
+    str     r0, [r3]
+    str     r2, [r3, #8]
+    pop     {r4-r11, lr}
+    bx      lr
+
+    .size pixpack_bulk, . - pixpack_bulk

@@ -54,6 +54,8 @@ class TestForm1 : public QObject {
   void eventsDuringPass_data();
   void eventsDuringPass();
   void closeDuringPass();
+  void bitmapSuite_data();
+  void bitmapSuite();
 
  private:
   QTemporaryDir& dir() const { return *dirHolder; }
@@ -326,6 +328,43 @@ void TestForm1::closeDuringPass() {
   QVERIFY(!alive);  // closed, and deleted once the pass had unwound
   QCOMPARE(readAll(path("out.c")), old);
   QCOMPARE(entries(dir().path()), QStringList({"out.c", "tall.bmp"}));
+}
+
+void TestForm1::bitmapSuite_data() {
+  QTest::addColumn<QString>("file");
+  const QString suite = QStringLiteral(PIXPACK_TEST_DATA "/bmpsuite/");
+  for (const char* folder : {"g", "q", "b"})
+    for (const QString& name : QDir(suite + folder).entryList({"*.bmp"}, QDir::Files))
+      QTest::newRow(qPrintable(QString("%1/%2").arg(folder, name))) << suite + folder + "/" + name;
+}
+
+// Every file of the public bitmap suite through "Get", as a user would load
+// it: it is shown, or refused with a message while the view keeps its picture.
+// Either way "Put" then writes a well-formed file of the view's pixels.
+void TestForm1::bitmapSuite() {
+  QFETCH(QString, file);
+  Form1 form;
+  form.show();
+  PictureBox* view = picture(form);
+  const QImage before = view->picture();
+
+  MessageCatcher messages;
+  load(form, file, path("out.c"), "pic");  // a message box comes and goes inside the click
+  if (messages.texts.isEmpty()) {
+    QVERIFY(view->picture() != before);
+  } else {
+    QVERIFY2(!file.contains("/g/"), qPrintable(messages.texts.first()));
+    QVERIFY(messages.texts.first().startsWith("Cannot load " + file + ": "));
+    QCOMPARE(view->picture(), before);
+  }
+  QCOMPARE(view->size(), view->picture().size());
+
+  const QSize shown = view->picture().size();
+  click(form, "Command2");
+  QVERIFY2(messages.texts.size() <= 1, qPrintable(messages.texts.join('\n')));
+  const auto words = wordsOf(path("out.c"));
+  QCOMPARE(pixpack::unpack_words(words, "out.c").size(),
+           std::size_t(shown.width()) * std::size_t(shown.height()));
 }
 
 QTEST_MAIN(TestForm1)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # pixpack-convert from the outside: what it writes, and how it fails.
-# usage: cli_test.sh PIXPACK_CONVERT TEST_DATA_DIR
+# usage: cli_test.sh PIXPACK_CONVERT TEST_DATA_DIR ARRAY_CHECK
 set -u
 convert=$(realpath "$1")
 data=$(realpath "$2")
+check=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -90,6 +91,27 @@ unchanged "conversion failures" f
 expect "missing folder" 1 "f/none/x.c: cannot create: the folder f/none does not exist" -- -o f/none/x.c pic3x2.bmp
 expect "output is a folder" 1 "f: is a folder" -- -o f pic3x2.bmp
 unchanged "output path failures" f
+
+# --- the public bitmap suite: every file converts into a well-formed file, or
+# is refused with one line that names it; valid ones must convert.
+converted=0 refused=0
+for f in "$data"/bmpsuite/{g,q,b}/*.bmp; do
+  rm -f suite.c
+  "$convert" -o suite.c -n pic "$f" 2>err.txt
+  status=$?
+  case $status in
+    0)
+      if "$check" suite.c >/dev/null; then converted=$((converted + 1)); ok
+      else bad "$f: malformed output"; fi ;;
+    1)
+      if [[ $f == */g/* ]]; then bad "$f: refused a valid bitmap: $(cat err.txt)"
+      elif [ "$(wc -l <err.txt)" -eq 1 ] && grep -q -F "pixpack-convert: $f: " err.txt && [ ! -e suite.c ]; then
+        refused=$((refused + 1)); ok
+      else bad "$f: refusal was '$(cat err.txt)'"; fi ;;
+    *) bad "$f: exit status $status" ;;
+  esac
+done
+echo "bitmap suite: $converted converted, $refused refused"
 
 if [ "$(id -u)" -ne 0 ]; then
   skip "full disk and permission denied need root (a private mount, another user)"

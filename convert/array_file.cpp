@@ -20,7 +20,7 @@ const std::array<array_file::word_text, 0x10000> array_file::word_texts = [] {
   return texts;
 }();
 
-array_file::array_file() : buf_(new char[buffer_size]) {}
+array_file::array_file() : storage_(new char[2 * buffer_size]), buf_(storage_.get()) {}
 
 void array_file::create(byte_sink& sink) {
   sink_ = &sink;
@@ -32,7 +32,7 @@ void array_file::write(std::string_view text) {
   while (!text.empty()) {
     if (used_ == buffer_size) flush();
     const std::size_t n = std::min(text.size(), buffer_size - used_);
-    std::memcpy(buf_.get() + used_, text.data(), n);
+    std::memcpy(buf_ + used_, text.data(), n);
     used_ += n;
     text.remove_prefix(n);
   }
@@ -51,7 +51,9 @@ void array_file::flush() {
   if (used_ == 0) return;
   const std::size_t n = used_;
   used_ = 0;
-  sink_->write(buf_.get(), n);
+  char* full = buf_;
+  buf_ = full == storage_.get() ? full + buffer_size : storage_.get();
+  sink_->write(full, n);
 }
 
 }  // namespace pixpack

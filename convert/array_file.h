@@ -30,7 +30,9 @@ class byte_sink {
   virtual ~byte_sink() = default;
   virtual const std::string& path() const = 0;
   virtual void open() = 0;
-  virtual void write(const char* data, std::size_t size) = 0;  // large blocks only
+  // Large blocks only. The bytes stay untouched until the next write() or
+  // commit() returns, so a sink may still be writing them out meanwhile.
+  virtual void write(const char* data, std::size_t size) = 0;
   virtual void commit() = 0;
 };
 
@@ -52,7 +54,8 @@ class string_sink : public byte_sink {
 };
 
 // The four file operations, buffered: nothing reaches the sink in pieces
-// smaller than the buffer except the last one.
+// smaller than the buffer except the last one. Two buffers take turns, so the
+// sink can write one out while the other fills.
 class array_file {
  public:
   static constexpr std::size_t buffer_size = std::size_t{1} << 20;
@@ -67,9 +70,9 @@ class array_file {
   // Lets a hot loop keep its place in a register instead of in this object.
   char* reserve(std::size_t n) {
     if (used_ + n > buffer_size) flush();
-    return buf_.get() + used_;
+    return buf_ + used_;
   }
-  void advance(char* cursor) { used_ = std::size_t(cursor - buf_.get()); }
+  void advance(char* cursor) { used_ = std::size_t(cursor - buf_); }
 
   // Writes "0x" + hex of w at cursor, then "," when more, and returns the end.
   // May touch word_room bytes.
@@ -97,7 +100,8 @@ class array_file {
   static const std::array<word_text, 0x10000> word_texts;
   void flush();
 
-  std::unique_ptr<char[]> buf_;
+  std::unique_ptr<char[]> storage_;  // both buffers
+  char* buf_;                        // the one being filled
   std::size_t used_ = 0;
   byte_sink* sink_ = nullptr;
 };

@@ -1,9 +1,11 @@
 // gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--cycles]
+// gba_run ROM --self-check
 //
 // Runs a test ROM in mGBA until it reports, then holds the screen it shows
 // against the source picture in 5-bit space: the picture where it was placed,
 // the ROM's start pattern everywhere else. STATUS is ok, too_many, too_few or
 // dangling_count (default ok). --cycles prints only "CYCLES_0x4317 CYCLES_0".
+// --self-check runs a ROM that checks itself and reports its mismatches as status.
 
 // flags.h first: without it the other headers lay struct mCore out differently.
 #include <mgba/flags.h>
@@ -33,6 +35,7 @@ struct options {
   int x = 0, y = 0;
   int expect = PIXPACK_OK;
   bool cycles_only = false;
+  bool self_check = false;
 };
 
 int fail(const std::string& rom, const std::string& why) {
@@ -65,6 +68,8 @@ bool parse(int argc, char** argv, options& opt) {
       opt.expect = statuses.at(argv[++i]);
     } else if (a == "--cycles") {
       opt.cycles_only = true;
+    } else if (a == "--self-check") {
+      opt.self_check = true;
     } else if (opt.rom.empty() && a[0] != '-') {
       opt.rom = a;
     } else {
@@ -79,7 +84,8 @@ bool parse(int argc, char** argv, options& opt) {
 int main(int argc, char** argv) {
   options opt;
   if (!parse(argc, argv, opt)) {
-    std::fputs("usage: gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--cycles]\n",
+    std::fputs("usage: gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--cycles]\n"
+               "       gba_run ROM --self-check\n",
                stderr);
     return 2;
   }
@@ -120,6 +126,11 @@ int main(int argc, char** argv) {
   core->runFrame(core.get());
   const rom_report r = read_report();
 
+  if (opt.self_check) {
+    if (r.status != 0) return fail(opt.rom, std::to_string(r.status) + " mismatches");
+    std::printf("%s: no mismatches after %d frames\n", opt.rom.c_str(), frames);
+    return 0;
+  }
   if (opt.cycles_only) {
     std::printf("%u %u\n", r.cycles, r.cycles_slow);
     return 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -120,7 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
                       round_trip_case{"gradient", 240, 160}, round_trip_case{"runs", 240, 160},
                       round_trip_case{"runs", 37, 11}, round_trip_case{"noise", 240, 160},
                       round_trip_case{"noise", 17, 5}, round_trip_case{"mixed", 64, 48},
-                      round_trip_case{"mixed", 33, 9}));
+                      round_trip_case{"mixed", 33, 9}),
+    [](const ::testing::TestParamInfo<round_trip_case>& row) {
+      return std::string(std::get<0>(row.param)) + "_" + std::to_string(std::get<1>(row.param)) +
+             "x" + std::to_string(std::get<2>(row.param));
+    });
 
 struct error_case {
   const char* what;
@@ -129,6 +134,8 @@ struct error_case {
   int status;
   std::vector<word> written;  // what the destination holds afterwards
 };
+
+void PrintTo(const error_case& c, std::ostream* os) { *os << c.what; }
 
 class Errors : public ::testing::TestWithParam<error_case> {};
 

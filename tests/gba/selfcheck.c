@@ -1,0 +1,166 @@
+/* A test ROM without a picture: random word streams unpacked by the decoder
+ * as built for the GBA (its ARM bulk included) and by a plain loop, at every
+ * alignment of words and pixels, with the destination too small, too large
+ * and exact. Reports the number of mismatches as its status. */
+
+#include "gba.h"
+#include "pixpack_unpack.h"
+#include "rom_report.h"
+
+__attribute__((section(".report"))) volatile struct rom_report report;
+
+/* This ROM keeps nothing in EWRAM, so it takes EWRAM whole for its buffers. */
+#define MAX_WORDS 4096
+#define MAX_PIXELS 4096
+#define GUARD 16
+#define GUARD_WORD 0xA5A5
+#ifndef TRIALS
+#define TRIALS 60
+#endif
+
+static u16 *const words = (u16 *)0x02000000;                        /* MAX_WORDS + 2 */
+static u16 *const got = (u16 *)0x02000000 + MAX_WORDS + 2;          /* with guards */
+static u16 *const want = (u16 *)0x02000000 + MAX_WORDS + 2 + MAX_PIXELS + 2 * GUARD + 2;
+
+static u32 seed = 0x2545F491u;
+static u32 next_random(void)
+{
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return seed;
+}
+static u32 below(u32 n) { return next_random() % n; }
+
+/* The decoder's contract, one word at a time. */
+static int reference(u16 *dst, size_t n, const u16 *src, size_t count)
+{
+    size_t d = 0, i = 0;
+    while (d < n) {
+        if (i == count)
+            return PIXPACK_TOO_FEW;
+        u16 w = src[i++];
+        if (!(w & 0x8000)) {
+            dst[d++] = w;
+            continue;
+        }
+        if (i == count || (src[i] & 0x8000))
+            return PIXPACK_DANGLING_COUNT;
+        u16 c = src[i++];
+        size_t run = w & 0x7FFF;
+        while (run && d < n) {
+            dst[d++] = c;
+            --run;
+        }
+        if (run)
+            return PIXPACK_TOO_MANY;
+    }
+    return i < count ? PIXPACK_TOO_MANY : PIXPACK_OK;
+}
+
+/* Words for about `pixels` pixels: streaks of literals, short runs, the odd long one. */
+static size_t make_words(u16 *out, size_t pixels, size_t *made)
+{
+    size_t n = 0, p = 0;
+    while (p < pixels && n + 2 <= MAX_WORDS - 64) {
+        u32 kind = below(8);
+        if (kind < 3) {
+            for (u32 k = below(40) + 1; k && p < pixels; --k, ++p)
+                out[n++] = (u16)(next_random() & 0x7FFF);
+        } else {
+            u32 r = kind < 7 ? below(17) : below(400) + 2; /* 0 and 1 too: never written, still read */
+            out[n++] = (u16)(0x8000 | r);
+            out[n++] = (u16)(next_random() & 0x7FFF);
+            p += r;
+        }
+    }
+    *made = p;
+    return n;
+}
+
+static int failures;
+
+/* The buffers with room for n pixels, two bytes of slack and the guards. */
+static size_t wipe(size_t n)
+{
+    size_t len = n + 2 * GUARD + 2;
+    for (size_t i = 0; i < len; ++i)
+        got[i] = want[i] = GUARD_WORD;
+    return len;
+}
+
+static void compare(size_t len)
+{
+    for (size_t i = 0; i < len; ++i)
+        if (got[i] != want[i]) {
+            ++failures;
+            return;
+        }
+}
+
+/* On error too the pixels decoded so far are in place, and no others. */
+static void check(const u16 *src, size_t count, size_t pixels, unsigned dst_shift)
+{
+    size_t len = wipe(pixels);
+    int expected = reference(want + GUARD + dst_shift, pixels, src, count);
+    if (pixpack_unpack(got + GUARD + dst_shift, pixels, src, count) != expected)
+        ++failures;
+    compare(len);
+}
+
+/* Exactly width x height pixels into a rectangle of a wider buffer. */
+static void check_rect(const u16 *src, size_t count, size_t width, size_t height, unsigned shift)
+{
+    size_t stride = width + below(9);
+    u16 *flat = want + MAX_PIXELS + 2 * GUARD + 2; /* past what wipe() covers */
+    size_t len = wipe(stride * height);
+    if (reference(flat, width * height, src, count) != PIXPACK_OK)
+        return;
+    for (size_t y = 0; y < height; ++y)
+        for (size_t x = 0; x < width; ++x)
+            want[GUARD + shift + y * stride + x] = flat[y * width + x];
+    if (pixpack_unpack_rect(got + GUARD + shift, stride, width, height, src, count) != PIXPACK_OK)
+        ++failures;
+    compare(len);
+}
+
+int main(void)
+{
+    report.done = 0;
+    REG_WAITCNT = 0x4317;
+    for (int trial = 0; trial < TRIALS; ++trial) {
+        size_t pixels;
+        size_t count = make_words(words + 1, below(MAX_PIXELS - 64), &pixels);
+        if (pixels > MAX_PIXELS - 2)
+            continue;
+        if (trial % 5 == 4 && count) /* a count word with nothing, or a count, after it */
+            words[1 + (trial % 10 == 4 ? count++ : below((u32)count))] = 0x8003;
+        for (unsigned src_shift = 0; src_shift < 2; ++src_shift) {
+            const u16 *src = words + 1 - src_shift;
+            if (src_shift) /* the same words one halfword lower */
+                for (size_t i = 0; i < count; ++i)
+                    words[i] = words[i + 1];
+            for (unsigned dst_shift = 0; dst_shift < 2; ++dst_shift) {
+                check(src, count, pixels, dst_shift);
+                check(src, count, pixels + 1, dst_shift);
+                if (pixels)
+                    check(src, count, pixels - 1 - below((u32)pixels), dst_shift);
+            }
+            size_t width = below(100) + 1;
+            while (pixels % width)
+                --width;
+            if (pixels && pixels / width * (width + 8) <= MAX_PIXELS)
+                check_rect(src, count, width, pixels / width, src_shift);
+            if (src_shift)
+                for (size_t i = count; i--;)
+                    words[i + 1] = words[i];
+        }
+    }
+    report.status = failures;
+    report.status_slow = failures;
+    report.beyond_intact = 1;
+    report.same_twice = 1;
+    report.done = ROM_DONE;
+    for (;;) {
+    }
+}

@@ -8,7 +8,7 @@ set -euo pipefail
 build=$(realpath "${1:-build}")
 runs=${2:-5}
 convert=$build/cli/pixpack-convert
-driver=$build/window/window_bench
+driver=$build/bench/window_bench
 for f in "$convert" "$driver"; do [ -x "$f" ] || { echo "build first: no $f" >&2; exit 1; }; done
 command -v xvfb-run >/dev/null || { echo "needs xvfb-run (Debian package xvfb)" >&2; exit 1; }
 

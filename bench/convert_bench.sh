@@ -11,12 +11,8 @@ convert=$build/cli/pixpack-convert
 command -v xxd >/dev/null || { echo "needs xxd" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "needs GNU time (Debian package time)" >&2; exit 1; }
 
-# On a RAM disk when there is one, so that the disk's speed is not measured.
-base=/dev/shm
-[ -w "$base" ] || base=${TMPDIR:-/tmp}
-work=$(mktemp -d "$base/pixpack-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "$(realpath "$0")")/timing.sh"
+enter_scratch pixpack-bench
 
 w=4096 h=4096
 le32() {  # a little-endian 32-bit number as 4 bytes
@@ -30,16 +26,6 @@ data=$((w * h * 3))
 } >noise.bmp
 head -c $((w * h * 2)) /dev/urandom >words.bin
 
-# median SECONDS... (sorted middle value)
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
-# hires: wall time with nanoseconds, for the fast commands
-hires() {
-  local t0 t1
-  t0=$(date +%s%N)
-  "$@" >/dev/null
-  t1=$(date +%s%N)
-  echo "scale=4; ($t1 - $t0) / 1000000000" | bc
-}
 
 ours=() xxds=() cats=() mem=0
 for _ in $(seq "$runs"); do

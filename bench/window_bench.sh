@@ -12,21 +12,9 @@ driver=$build/bench/window_bench
 for f in "$convert" "$driver"; do [ -x "$f" ] || { echo "build first: no $f" >&2; exit 1; }; done
 command -v xvfb-run >/dev/null || { echo "needs xvfb-run (Debian package xvfb)" >&2; exit 1; }
 
-# On a RAM disk when there is one, so that the disk's speed is not measured.
-base=/dev/shm
-[ -w "$base" ] || base=${TMPDIR:-/tmp}
-work=$(mktemp -d "$base/pixpack-window-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "$(realpath "$0")")/timing.sh"
+enter_scratch pixpack-window-bench
 
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
-hires() {
-  local t0 t1
-  t0=$(date +%s%N)
-  "$@" >/dev/null
-  t1=$(date +%s%N)
-  echo "scale=4; ($t1 - $t0) / 1000000000" | bc
-}
 
 echo "2048x2048, $runs runs each, medians; window: click on Put to file committed,"
 echo "command line: the whole process (start, decoding, pass, file)"

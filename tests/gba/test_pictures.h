@@ -23,6 +23,11 @@ struct picture {
 //   runs        runs of 1, 2, ... 40 pixels over and over, crossing row ends
 //   noise       no two neighbours alike, so every word is a colour word
 //   mixed       bands of noise and of runs, so the decoder switches often
+//   runs2       runs of exactly 2 pixels in two alternating colours, every run a count word
+//   runs3       runs of exactly 3 pixels, so the runs start at both pixel alignments
+//   runs21      a run of 2 then a single pixel, over and over: count, colour, colour
+//   runs2to8    runs of 2 to 8 pixels at random
+// The short-run kinds are the decoder's slowest input: a word or two for every run.
 // The low three bits of each channel are random: the file keeps only the top five.
 inline picture make_picture(std::string_view kind, int width, int height) {
   picture p{width, height, {}};
@@ -57,6 +62,29 @@ inline picture make_picture(std::string_view kind, int width, int height) {
         colour = differs(colour);
         length = length % 40 + 1;
         left = length;
+      }
+      --left;
+      p.pixels.push_back((colour & 0xF8F8F8u) | low_bits());
+    }
+  } else if (kind == "runs2" || kind == "runs3" || kind == "runs21" || kind == "runs2to8") {
+    const pixel_value first = any(), second = differs(first);
+    pixel_value colour = first;
+    int run = 0, left = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (left == 0) {
+        ++run;
+        if (kind == "runs2") {
+          colour = run % 2 ? first : second;
+          left = 2;
+        } else {
+          colour = differs(colour);
+          if (kind == "runs3")
+            left = 3;
+          else if (kind == "runs21")
+            left = run % 2 ? 2 : 1;
+          else
+            left = 2 + static_cast<int>(random() % 7);
+        }
       }
       --left;
       p.pixels.push_back((colour & 0xF8F8F8u) | low_bits());

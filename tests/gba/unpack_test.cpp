@@ -121,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                       round_trip_case{"gradient", 240, 160}, round_trip_case{"runs", 240, 160},
                       round_trip_case{"runs", 37, 11}, round_trip_case{"noise", 240, 160},
                       round_trip_case{"noise", 17, 5}, round_trip_case{"mixed", 64, 48},
-                      round_trip_case{"mixed", 33, 9}),
+                      round_trip_case{"mixed", 33, 9}, round_trip_case{"runs2", 240, 160},
+                      round_trip_case{"runs3", 31, 7}, round_trip_case{"runs21", 240, 160},
+                      round_trip_case{"runs2to8", 240, 160}),
     [](const ::testing::TestParamInfo<round_trip_case>& row) {
       return std::string(std::get<0>(row.param)) + "_" + std::to_string(std::get<1>(row.param)) +
              "x" + std::to_string(std::get<2>(row.param));

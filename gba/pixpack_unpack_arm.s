@@ -112,6 +112,10 @@ e_word:                             @ d within its limit: two words at once
     ldmia   r2!, {r4, r11}
     tst     r4, #0x8000
     beq     e_literal_first
+    eor     lr, r4, r11
+    movs    lr, lr, lsl #16         @ two counts alike: perhaps a stretch of equal runs
+    beq     e_same_runs
+e_run:
     movs    lr, r4, lsl #17
     beq     exit_e_loaded2          @ a run of none: fill cannot take it
     add     r6, r0, lr, lsr #16
@@ -121,6 +125,104 @@ e_word:                             @ d within its limit: two words at once
     mov     r5, r4, lsr #16
     orr     r5, r5, r5, lsl #16
     fill    e_second
+@ Two runs of the same length: runs of 2 and of 3 go a block at a time from an
+@ aligned d, eight and four count-colour words a block (in r12 their count word).
+e_same_runs:
+    cmp     r2, r12
+    blo     e_run
+    tst     r0, #2
+    bne     e_same_odd
+    mov     lr, r4, lsl #17
+    cmp     lr, #3 << 17
+    bhi     e_run
+    sub     r2, r2, #8
+    mov     r12, #0x8000
+    beq     e_triples               @ flags still from the cmp: n is 3
+    cmp     lr, #2 << 17
+    bne     e_pairs_none
+    orr     r12, r12, #2
+e_pairs:                            @ c = count + (colour << 16) - 0x8002 holds the colour
+    cmp     r2, r3
+    bhi     e_pairs_none
+    add     lr, r0, #32
+    cmp     lr, r1
+    bhi     e_pairs_none
+    ldmia   r2, {r4-r11}
+    sub     r4, r4, r12
+    sub     r5, r5, r12
+    sub     r6, r6, r12
+    sub     r7, r7, r12
+    sub     r8, r8, r12
+    sub     r9, r9, r12
+    sub     r10, r10, r12
+    sub     r11, r11, r12
+    orr     lr, r4, r5
+    orr     lr, lr, r6
+    orr     lr, lr, r7
+    orr     lr, lr, r8
+    orr     lr, lr, r9
+    orr     lr, lr, r10
+    orr     lr, lr, r11
+    bic     lr, lr, #0x7F000000     @ left: the low halves and the colours' bit 15
+    bics    lr, lr, #0x00FF0000
+    bne     e_pairs_none
+    orr     r4, r4, r4, lsr #16
+    orr     r5, r5, r5, lsr #16
+    orr     r6, r6, r6, lsr #16
+    orr     r7, r7, r7, lsr #16
+    orr     r8, r8, r8, lsr #16
+    orr     r9, r9, r9, lsr #16
+    orr     r10, r10, r10, lsr #16
+    orr     r11, r11, r11, lsr #16
+    stmia   r0!, {r4-r11}
+    add     r2, r2, #32
+    b       e_pairs
+
+e_triples:                          @ two runs of 3 are three 32-bit stores
+    orr     r12, r12, #3
+e_triples_block:
+    cmp     r2, r3
+    bhi     e_pairs_none
+    add     lr, r0, #24
+    cmp     lr, r1
+    bhi     e_pairs_none
+    ldmia   r2, {r8-r11}
+    sub     r8, r8, r12
+    sub     r9, r9, r12
+    sub     r10, r10, r12
+    sub     r11, r11, r12
+    orr     lr, r8, r9
+    orr     lr, lr, r10
+    orr     lr, lr, r11
+    bic     lr, lr, #0x7F000000
+    bics    lr, lr, #0x00FF0000
+    bne     e_pairs_none
+    orr     r4, r8, r8, lsr #16
+    orr     r5, r9, r8, lsr #16
+    orr     r6, r9, r9, lsr #16
+    orr     r7, r10, r10, lsr #16
+    orr     r8, r11, r10, lsr #16
+    orr     r9, r11, r11, lsr #16
+    stmia   r0!, {r4-r9}
+    add     r2, r2, #16
+    b       e_triples_block
+
+e_pairs_none:                       @ none from here: the next eight words word by word
+    add     r12, r2, #32
+    b       e_check
+
+e_same_odd:                         @ d two bytes off: one run of 3 makes it aligned
+    mov     lr, r4, lsl #17
+    cmp     lr, #3 << 17
+    tsteq   r4, #0x80000000
+    bne     e_run
+    mov     r5, r4, lsr #16
+    orr     r5, r5, r5, lsl #16
+    strh    r5, [r0], #2
+    str     r5, [r0], #4
+    sub     r2, r2, #4
+    b       e_check
+
 e_literal_first:                    @ literals go one word at a time
     sub     r2, r2, #4
     b       e_literal

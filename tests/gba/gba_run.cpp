@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int screen_width = 240, screen_height = 160;
-constexpr int frame_limit = 600;  // ten seconds of GBA time; the slowest decode takes a few frames
+constexpr int frame_limit = 1200;  // twenty seconds of GBA time; the self-check takes about nine
 
 struct options {
   std::string rom, picture;

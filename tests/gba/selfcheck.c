@@ -32,6 +32,9 @@ static u32 next_random(void)
 }
 static u32 below(u32 n) { return next_random() % n; }
 
+static int failures;
+static int trial_errors; /* whether this trial's words may break the format */
+
 /* The decoder's contract, one word at a time. */
 static int reference(u16 *dst, size_t n, const u16 *src, size_t count)
 {
@@ -58,13 +61,24 @@ static int reference(u16 *dst, size_t n, const u16 *src, size_t count)
     return i < count ? PIXPACK_TOO_MANY : PIXPACK_OK;
 }
 
-/* Words for about `pixels` pixels: streaks of literals, short runs, the odd long one. */
+/* Words for about `pixels` pixels: streaks of literals, short runs, the odd long
+ * one, and streaks of runs of one length (2 or 3), now and then one that breaks
+ * the streak: another length, or a count where the colour should be. */
 static size_t make_words(u16 *out, size_t pixels, size_t *made)
 {
     size_t n = 0, p = 0;
     while (p < pixels && n + 2 <= MAX_WORDS - 64) {
-        u32 kind = below(8);
-        if (kind < 3) {
+        u32 kind = below(11);
+        if (kind >= 8) {
+            u32 r = 2 + below(2);
+            for (u32 k = below(40) + 1; k && p < pixels && n + 2 <= MAX_WORDS - 64; --k) {
+                u32 odd_one = below(24);
+                u32 len = odd_one == 0 ? below(5) : r;
+                out[n++] = (u16)(0x8000 | len);
+                out[n++] = (u16)((next_random() & 0x7FFF) | (odd_one == 1 && trial_errors ? 0x8000 : 0));
+                p += len;
+            }
+        } else if (kind < 3) {
             for (u32 k = below(40) + 1; k && p < pixels; --k, ++p)
                 out[n++] = (u16)(next_random() & 0x7FFF);
         } else {
@@ -78,7 +92,6 @@ static size_t make_words(u16 *out, size_t pixels, size_t *made)
     return n;
 }
 
-static int failures;
 
 /* The buffers with room for n pixels, two bytes of slack and the guards. */
 static size_t wipe(size_t n)
@@ -130,6 +143,7 @@ int main(void)
     REG_WAITCNT = 0x4317;
     for (int trial = 0; trial < TRIALS; ++trial) {
         size_t pixels;
+        trial_errors = trial % 5 == 4;
         size_t count = make_words(words + 1, below(MAX_PIXELS - 64), &pixels);
         if (pixels > MAX_PIXELS - 2)
             continue;

@@ -24,9 +24,10 @@
     .global pixpack_bulk
     .type pixpack_bulk, %function
 
-@ Fills n pixels (lr = n << 17, n > 0) at r0 with r5 and continues at \next.
+@ Fills n pixels (lr = n << 17, n > 0) at r0 with r5 and continues at \next,
+@ or at \short after a run of 2 or 3 from the table.
 @ r0 ends 2n bytes on; r5-r10 and lr are used up, r4 and r11 kept.
-.macro fill next
+.macro fill next, short
     cmp     lr, #14 << 17
     bhs     3f
 1:  and     r6, r0, #2
@@ -41,7 +42,15 @@
     .if \m % 2
     strh    r5, [r0], #2
     .endif
+    .ifnb \short
+    .if \m == 2 || \m == 3
+    b       \short
+    .else
     b       \next
+    .endif
+    .else
+    b       \next
+    .endif
     .rept 7 - \m / 2 - \m % 2
     nop
     .endr
@@ -60,7 +69,15 @@
     .if (\m - 1) % 2
     strh    r5, [r0], #2
     .endif
+    .ifnb \short
+    .if \m == 2 || \m == 3
+    b       \short
+    .else
     b       \next
+    .endif
+    .else
+    b       \next
+    .endif
     .rept 6 - (\m - 1) / 2 - (\m - 1) % 2
     nop
     .endr
@@ -112,9 +129,6 @@ e_word:                             @ d within its limit: two words at once
     ldmia   r2!, {r4, r11}
     tst     r4, #0x8000
     beq     e_literal_first
-    eor     lr, r4, r11
-    movs    lr, lr, lsl #16         @ two counts alike: perhaps a stretch of equal runs
-    beq     e_same_runs
 e_run:
     movs    lr, r4, lsl #17
     beq     exit_e_loaded2          @ a run of none: fill cannot take it
@@ -128,13 +142,13 @@ e_run:
 @ Two runs of the same length: runs of 2 and of 3 go a block at a time from an
 @ aligned d, eight and four count-colour words a block (in r12 their count word).
 e_same_runs:
-    cmp     r2, r12
-    blo     e_run
-    tst     r0, #2
-    bne     e_same_odd
     mov     lr, r4, lsl #17
     cmp     lr, #3 << 17
+    cmpls   r12, r2
     bhi     e_run
+    tst     r0, #2
+    bne     e_same_odd
+    cmp     lr, #3 << 17
     sub     r2, r2, #8
     mov     r12, #0x8000
     beq     e_triples               @ flags still from the cmp: n is 3
@@ -212,7 +226,6 @@ e_pairs_none:                       @ none from here: the next eight words word 
     b       e_check
 
 e_same_odd:                         @ d two bytes off: one run of 3 makes it aligned
-    mov     lr, r4, lsl #17
     cmp     lr, #3 << 17
     tsteq   r4, #0x80000000
     bne     e_run
@@ -240,7 +253,18 @@ e_loaded:
     bmi     exit_e_loaded
     mov     r5, r4, lsr #16
     orr     r5, r5, r5, lsl #16
-    fill    e_word
+    fill    e_word, e_word_short
+
+e_word_short:                       @ after a run of 2 or 3: are more of them coming?
+    cmp     r2, r3
+    bhi     exit_e
+    ldmia   r2!, {r4, r11}
+    tst     r4, #0x8000
+    beq     e_literal_first
+    eor     lr, r4, r11
+    movs    lr, lr, lsl #16         @ two counts alike: perhaps a stretch of equal runs
+    bne     e_run
+    b       e_same_runs
 
 e_literal:
     tst     r4, #0x80000000

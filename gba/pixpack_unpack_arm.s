@@ -12,7 +12,8 @@
 @ The words are read 32 bits at a time. In state E the next word is the low
 @ half of the word at p (p is aligned); in state O it is the high half of r4,
 @ and p points past that word. Runs of literals move eight or seven 32-bit
-@ words a block; runs are stored 32 bits at a time.
+@ words a block; runs are stored 32 bits at a time; stretches of single pixels
+@ and runs of 2 in any order go eight words a block too (m_try).
 @
 @ Registers: r0 d, r1 dend - 32 bytes, r2 p (aligned), r3 pend - 32 bytes,
 @ r4 current word, r5 colour in both halves, r12 no block tried below this p
@@ -138,7 +139,7 @@ e_run:
     bmi     exit_e_loaded2
     mov     r5, r4, lsr #16
     orr     r5, r5, r5, lsl #16
-    fill    e_second
+    fill    e_second, e_second_short
 @ Two runs of the same length: runs of 2 and of 3 go a block at a time from an
 @ aligned d, eight and four count-colour words a block (in r12 their count word).
 e_same_runs:
@@ -236,10 +237,102 @@ e_same_odd:                         @ d two bytes off: one run of 3 makes it ali
     sub     r2, r2, #4
     b       e_check
 
+@ Singles and runs of 2 in any order, p and d both aligned. Each count word is
+@ then replaced by the colour word after it, and pixels and words stay in step:
+@ eight 32-bit words in, eight out, plus one word read ahead. A block is stored
+@ only when every count in it is exactly 0x8002 and no two counts are
+@ neighbours; else nothing of it is stored and the words go one by one.
+@
+@ Per word w (next word n): the flags of w | (w ror 16) give N for "a count in
+@ w" and C for "the low half is a count". A low count is turned to the high
+@ half (w ror 16), so the count is always high: subtracting 0x8002 there
+@ leaves the rest, which joins lr (it must stay clear in bits 15-31: the count
+@ was 0x8002 and the other half a colour). A low count then takes its colour
+@ twice (adds, which clears N); a high count takes the low half of n
+@ (adds: N set when that is a count too, and then the next word is taken as
+@ a high count whose other half has bit 15 set, which lr catches).
+@
+@ Registers: r0 d, r2 p, r3 w0 (read ahead), r4-r10 w1-w7, r11 the word after,
+@ r12 0x8002 with the blocks left in the high half, lr the flags, r1 scratch.
+.macro mixed w, n, first
+    .if \first
+    orrs    r1, \w, \w, ror #16
+    .else
+    orrpls  r1, \w, \w, ror #16
+    .endif
+    movcs   \w, \w, ror #16
+    submi   \w, \w, r12, lsl #16
+    orrmi   lr, lr, \w
+    addcss  \w, \w, \w, lsl #16
+    addmis  \w, \w, \n, lsl #16
+.endm
+
+m_try:                              @ p (next word) and d aligned, blocks allowed from r12 on
+    cmp     r2, r12
+    blo     m_none
+    add     lr, r1, #32
+    sub     lr, lr, r0              @ bytes to dend
+    add     r4, r3, #30
+    sub     r4, r4, r2              @ bytes to pend, less the half read ahead
+    cmp     r4, lr
+    movlt   lr, r4
+    movs    lr, lr, asr #5
+    ble     m_none
+    cmp     lr, #0x8000
+    movhs   lr, #0x8000
+    mov     r12, lr, lsl #16
+    orr     r12, r12, #0x8000
+    orr     r12, r12, #2
+    ldr     r3, [r2], #4
+    mov     lr, #0
+m_block:
+    subs    r12, r12, #1 << 16
+    bcc     m_out
+    ldmia   r2!, {r4-r11}
+    mixed   r3, r4, 1
+    mixed   r4, r5, 0
+    mixed   r5, r6, 0
+    mixed   r6, r7, 0
+    mixed   r7, r8, 0
+    mixed   r8, r9, 0
+    mixed   r9, r10, 0
+    mixed   r10, r11, 0
+    movpls  r1, lr, lsr #15         @ N: the last count has a count after it
+    bne     m_failed
+    stmia   r0!, {r3-r10}
+    mov     r3, r11
+    b       m_block
+m_failed:                           @ none of this block: its words one by one
+    sub     r2, r2, #36
+    add     r12, r2, #32
+    b       m_restore
+m_out:                              @ near an end
+    sub     r2, r2, #4
+    mov     r12, r2
+m_restore:
+    ldr     lr, [sp]
+    ldr     r1, [lr, #4]
+    ldr     r3, [lr, #12]
+    sub     r1, r1, #32
+    sub     r3, r3, #32
+    b       e_check
+m_none:                             @ no blocks here: the next eight words word by word
+    add     r12, r2, #32
+    b       e_check
+
 e_literal_first:                    @ literals go one word at a time
     sub     r2, r2, #4
     b       e_literal
 
+e_second_short:                     @ a run of 2 or 3, then a single: singles and runs of 2?
+    tst     r11, #0x8000
+    tsteq   r0, #2
+    bne     e_second
+    sub     lr, r2, #4
+    cmp     lr, r12
+    blo     e_second
+    mov     r2, lr
+    b       m_try
 e_second:                           @ the second word of the two
     mov     r4, r11
 e_loaded:
@@ -367,7 +460,7 @@ o_count:                            @ the colour is the low half of the next wor
     movpls  r7, r4, lsl #16
     bmi     exit_o_loaded2
     orr     r5, r7, r7, lsr #16
-    fill    o_second
+    fill    o_second, o_second_short
 
 o_second:                           @ the next word is the high half of r4, then r11
     tst     r4, #0x80000000
@@ -382,6 +475,28 @@ o_second:                           @ the next word is the high half of r4, then
     bmi     exit_o_loaded
     orr     r5, r7, r7, lsr #16
     fill    o_word
+o_second_short:                     @ after a run of 2 or 3 at an odd d: singles and runs of 2?
+    tst     r0, #2                  @ one pixel makes d aligned, and the rest go in step
+    beq     o_second
+    sub     lr, r2, #4
+    cmp     lr, r12
+    blo     o_second
+    tst     r4, #0x80000000
+    beq     o_short_single
+    mov     lr, r4, lsr #16         @ a count: only a run of 2 with its colour after it
+    eor     lr, lr, #0x8000
+    cmp     lr, #2
+    bne     o_second
+    tst     r11, #0x8000
+    bne     o_second
+    strh    r11, [r0], #2           @ its first pixel; the colour word stands for the second
+    sub     r2, r2, #4
+    b       m_try
+o_short_single:
+    mov     lr, r4, lsr #16
+    strh    lr, [r0], #2
+    sub     r2, r2, #4
+    b       m_try
 o_second_literal:
     sub     r2, r2, #4
     b       o_literal_word

@@ -62,14 +62,31 @@ static int reference(u16 *dst, size_t n, const u16 *src, size_t count)
 }
 
 /* Words for about `pixels` pixels: streaks of literals, short runs, the odd long
- * one, and streaks of runs of one length (2 or 3), now and then one that breaks
- * the streak: another length, or a count where the colour should be. */
+ * one, streaks of runs of one length (2 or 3) and streaks of single pixels and
+ * runs of 2 in any order; now and then one that breaks the streak: another
+ * length, or a count where the colour should be. */
 static size_t make_words(u16 *out, size_t pixels, size_t *made)
 {
     size_t n = 0, p = 0;
     while (p < pixels && n + 2 <= MAX_WORDS - 64) {
-        u32 kind = below(11);
-        if (kind >= 8) {
+        u32 kind = below(14);
+        if (kind >= 11) {
+            for (u32 k = below(80) + 1; k && p < pixels && n + 2 <= MAX_WORDS - 64; --k) {
+                u32 odd_one = below(48);
+                if (below(2)) {
+                    out[n++] = (u16)(next_random() & 0x7FFF);
+                    ++p;
+                    continue;
+                }
+                u32 len = odd_one == 0 ? below(5) : 2;
+                out[n++] = (u16)(0x8000 | len);
+                if (odd_one == 1 && trial_errors) /* a dangling count, perhaps one of 2 itself */
+                    out[n++] = (u16)(below(2) ? 0x8002 : next_random() | 0x8000);
+                else
+                    out[n++] = (u16)(next_random() & 0x7FFF);
+                p += len;
+            }
+        } else if (kind >= 8) {
             u32 r = 2 + below(2);
             for (u32 k = below(40) + 1; k && p < pixels && n + 2 <= MAX_WORDS - 64; --k) {
                 u32 odd_one = below(24);
@@ -137,10 +154,47 @@ static void check_rect(const u16 *src, size_t count, size_t width, size_t height
     compare(len);
 }
 
+/* A stretch of single pixels and runs of 2 with one word changed, at each place
+ * of a block and at every alignment: a count of 2 where its colour should be, a
+ * count other than 2, a count where a single pixel was. */
+static void check_breaks(void)
+{
+    static const u16 changes[] = {0x8002, 0x8000, 0x8001, 0x8003};
+    size_t n = 0, pixels = 0;
+    while (n < 110) {
+        if (below(2)) {
+            words[1 + n++] = (u16)(next_random() & 0x7FFF);
+            pixels += 1;
+        } else {
+            words[1 + n++] = 0x8002;
+            words[1 + n++] = (u16)(next_random() & 0x7FFF);
+            pixels += 2;
+        }
+    }
+    for (size_t at = 40; at < 72; ++at)
+        for (unsigned c = 0; c < sizeof changes / sizeof changes[0]; ++c) {
+            u16 kept = words[1 + at];
+            words[1 + at] = changes[c];
+            for (unsigned src_shift = 0; src_shift < 2; ++src_shift) {
+                if (src_shift)
+                    for (size_t i = 0; i < n; ++i)
+                        words[i] = words[i + 1];
+                for (unsigned dst_shift = 0; dst_shift < 2; ++dst_shift)
+                    check(words + 1 - src_shift, n, pixels, dst_shift);
+                if (src_shift)
+                    for (size_t i = n; i--;)
+                        words[i + 1] = words[i];
+            }
+            words[1 + at] = kept;
+        }
+}
+
 int main(void)
 {
     report.done = 0;
     REG_WAITCNT = 0x4317;
+    for (int stretch = 0; stretch < 4; ++stretch)
+        check_breaks();
     for (int trial = 0; trial < TRIALS; ++trial) {
         size_t pixels;
         trial_errors = trial % 5 == 4;

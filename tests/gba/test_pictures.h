@@ -27,6 +27,8 @@ struct picture {
 //   runs3       runs of exactly 3 pixels, so the runs start at both pixel alignments
 //   runs21      a run of 2 then a single pixel, over and over: count, colour, colour
 //   runs2to8    runs of 2 to 8 pixels at random
+//   runs2odd    one single pixel, then runs of exactly 2: every count word in the high half
+//   runs12      single pixels and runs of 2 at random
 // The short-run kinds are the decoder's slowest input: a word or two for every run.
 // The low three bits of each channel are random: the file keeps only the top five.
 inline picture make_picture(std::string_view kind, int width, int height) {
@@ -66,7 +68,8 @@ inline picture make_picture(std::string_view kind, int width, int height) {
       --left;
       p.pixels.push_back((colour & 0xF8F8F8u) | low_bits());
     }
-  } else if (kind == "runs2" || kind == "runs3" || kind == "runs21" || kind == "runs2to8") {
+  } else if (kind == "runs2" || kind == "runs3" || kind == "runs21" || kind == "runs2to8" ||
+             kind == "runs2odd" || kind == "runs12") {
     const pixel_value first = any(), second = differs(first);
     pixel_value colour = first;
     int run = 0, left = 0;
@@ -82,6 +85,10 @@ inline picture make_picture(std::string_view kind, int width, int height) {
             left = 3;
           else if (kind == "runs21")
             left = run % 2 ? 2 : 1;
+          else if (kind == "runs2odd")
+            left = run == 1 ? 1 : 2;
+          else if (kind == "runs12")
+            left = 1 + static_cast<int>(random() % 2);
           else
             left = 2 + static_cast<int>(random() % 7);
         }

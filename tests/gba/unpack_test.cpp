@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                       round_trip_case{"noise", 17, 5}, round_trip_case{"mixed", 64, 48},
                       round_trip_case{"mixed", 33, 9}, round_trip_case{"runs2", 240, 160},
                       round_trip_case{"runs3", 31, 7}, round_trip_case{"runs21", 240, 160},
-                      round_trip_case{"runs2to8", 240, 160}),
+                      round_trip_case{"runs2to8", 240, 160}, round_trip_case{"runs2odd", 29, 3},
+                      round_trip_case{"runs12", 240, 160}),
     [](const ::testing::TestParamInfo<round_trip_case>& row) {
       return std::string(std::get<0>(row.param)) + "_" + std::to_string(std::get<1>(row.param)) +
              "x" + std::to_string(std::get<2>(row.param));

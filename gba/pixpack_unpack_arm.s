@@ -25,10 +25,31 @@
     .global pixpack_bulk
     .type pixpack_bulk, %function
 
+@ The branch after m pixels: from an aligned d a run of 2 ends aligned and
+@ one of 3 two bytes off (the odd half of the table passes them swapped).
+.macro fill_next m, next, two, three
+    .if \m == 2
+    .ifnb \two
+    b       \two
+    .else
+    b       \next
+    .endif
+    .elseif \m == 3
+    .ifnb \three
+    b       \three
+    .else
+    b       \next
+    .endif
+    .else
+    b       \next
+    .endif
+.endm
+
 @ Fills n pixels (lr = n << 17, n > 0) at r0 with r5 and continues at \next,
-@ or at \short after a run of 2 or 3 from the table.
+@ or, after a run of 2 or 3 from the table, at \short_a when r0 ends aligned
+@ and at \short_o when it ends two bytes off (either may be left out).
 @ r0 ends 2n bytes on; r5-r10 and lr are used up, r4 and r11 kept.
-.macro fill next, short
+.macro fill next, short_a, short_o
     cmp     lr, #14 << 17
     bhs     3f
 1:  and     r6, r0, #2
@@ -43,15 +64,7 @@
     .if \m % 2
     strh    r5, [r0], #2
     .endif
-    .ifnb \short
-    .if \m == 2 || \m == 3
-    b       \short
-    .else
-    b       \next
-    .endif
-    .else
-    b       \next
-    .endif
+    fill_next \m, \next, \short_a, \short_o
     .rept 7 - \m / 2 - \m % 2
     nop
     .endr
@@ -70,15 +83,7 @@
     .if (\m - 1) % 2
     strh    r5, [r0], #2
     .endif
-    .ifnb \short
-    .if \m == 2 || \m == 3
-    b       \short
-    .else
-    b       \next
-    .endif
-    .else
-    b       \next
-    .endif
+    fill_next \m, \next, \short_o, \short_a
     .rept 6 - (\m - 1) / 2 - (\m - 1) % 2
     nop
     .endr
@@ -283,8 +288,13 @@ m_try:                              @ p (next word) and d aligned, blocks allowe
     mov     r12, lr, lsl #16
     orr     r12, r12, #0x8000
     orr     r12, r12, #2
+    mov     lr, #0                  @ the first two words first: a failed block costs more
+    ldmia   r2, {r3-r5}
+    mixed   r3, r4, 1
+    mixed   r4, r5, 0
+    movpls  r1, lr, lsr #15
+    bne     m_probe_failed
     ldr     r3, [r2], #4
-    mov     lr, #0
 m_block:
     subs    r12, r12, #1 << 16
     bcc     m_out
@@ -304,6 +314,7 @@ m_block:
     b       m_block
 m_failed:                           @ none of this block: its words one by one
     sub     r2, r2, #36
+m_probe_failed:
     add     r12, r2, #32
     b       m_restore
 m_out:                              @ near an end
@@ -324,15 +335,9 @@ e_literal_first:                    @ literals go one word at a time
     sub     r2, r2, #4
     b       e_literal
 
-e_second_short:                     @ a run of 2 or 3, then a single: singles and runs of 2?
-    tst     r11, #0x8000
-    tsteq   r0, #2
-    bne     e_second
-    sub     lr, r2, #4
-    cmp     lr, r12
-    blo     e_second
-    mov     r2, lr
-    b       m_try
+e_second_short:                     @ a run of 2 or 3 to an aligned d, then a single:
+    tst     r11, #0x8000            @ singles and runs of 2?
+    beq     e_second_try
 e_second:                           @ the second word of the two
     mov     r4, r11
 e_loaded:
@@ -346,7 +351,14 @@ e_loaded:
     bmi     exit_e_loaded
     mov     r5, r4, lsr #16
     orr     r5, r5, r5, lsl #16
-    fill    e_word, e_word_short
+    fill    e_word, e_word_short, e_word_short
+
+e_second_try:
+    sub     lr, r2, #4
+    cmp     lr, r12
+    blo     e_second
+    mov     r2, lr
+    b       m_try
 
 e_word_short:                       @ after a run of 2 or 3: are more of them coming?
     cmp     r2, r3
@@ -460,7 +472,7 @@ o_count:                            @ the colour is the low half of the next wor
     movpls  r7, r4, lsl #16
     bmi     exit_o_loaded2
     orr     r5, r7, r7, lsr #16
-    fill    o_second, o_second_short
+    fill    o_second, , o_second_short
 
 o_second:                           @ the next word is the high half of r4, then r11
     tst     r4, #0x80000000
@@ -475,10 +487,8 @@ o_second:                           @ the next word is the high half of r4, then
     bmi     exit_o_loaded
     orr     r5, r7, r7, lsr #16
     fill    o_word
-o_second_short:                     @ after a run of 2 or 3 at an odd d: singles and runs of 2?
-    tst     r0, #2                  @ one pixel makes d aligned, and the rest go in step
-    beq     o_second
-    sub     lr, r2, #4
+o_second_short:                     @ after a run of 2 or 3 to an odd d: singles and runs of 2?
+    sub     lr, r2, #4              @ one pixel makes d aligned, and the rest go in step
     cmp     lr, r12
     blo     o_second
     tst     r4, #0x80000000

@@ -29,6 +29,9 @@ struct picture {
 //   runs2to8    runs of 2 to 8 pixels at random
 //   runs2odd    one single pixel, then runs of exactly 2: every count word in the high half
 //   runs12      single pixels and runs of 2 at random
+//   runs123     single pixels and runs of 2 and of 3 at random
+//   runs312     a run of 3, then a single pixel and a run of 2 three times, over and over:
+//               each run of 3 puts the words two bytes out of step with the pixels, or back
 // The short-run kinds are the decoder's slowest input: a word or two for every run.
 // The low three bits of each channel are random: the file keeps only the top five.
 inline picture make_picture(std::string_view kind, int width, int height) {
@@ -69,7 +72,7 @@ inline picture make_picture(std::string_view kind, int width, int height) {
       p.pixels.push_back((colour & 0xF8F8F8u) | low_bits());
     }
   } else if (kind == "runs2" || kind == "runs3" || kind == "runs21" || kind == "runs2to8" ||
-             kind == "runs2odd" || kind == "runs12") {
+             kind == "runs2odd" || kind == "runs12" || kind == "runs123" || kind == "runs312") {
     const pixel_value first = any(), second = differs(first);
     pixel_value colour = first;
     int run = 0, left = 0;
@@ -89,6 +92,10 @@ inline picture make_picture(std::string_view kind, int width, int height) {
             left = run == 1 ? 1 : 2;
           else if (kind == "runs12")
             left = 1 + static_cast<int>(random() % 2);
+          else if (kind == "runs123")
+            left = 1 + static_cast<int>(random() % 3);
+          else if (kind == "runs312")
+            left = (run - 1) % 7 == 0 ? 3 : (run - 1) % 7 % 2 ? 1 : 2;
           else
             left = 2 + static_cast<int>(random() % 7);
         }

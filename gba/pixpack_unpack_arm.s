@@ -13,7 +13,8 @@
 @ half of the word at p (p is aligned); in state O it is the high half of r4,
 @ and p points past that word. Runs of literals move eight or seven 32-bit
 @ words a block; runs are stored 32 bits at a time; stretches of single pixels
-@ and runs of 2 in any order go eight words a block too (m_try).
+@ and runs of 2 in any order go eight words a block too, with the words in
+@ step with the pixels (m_try) or two bytes off them (m2_try).
 @
 @ Registers: r0 d, r1 dend - 32 bytes, r2 p (aligned), r3 pend - 32 bytes,
 @ r4 current word, r5 colour in both halves, r12 no block tried below this p
@@ -111,6 +112,9 @@
 
 pixpack_bulk:
     push    {r0, r4-r11, lr}
+    mov     r12, #32                @ below sp: blocks of singles and runs of 2 from
+    mov     r4, #0                  @ this p on, the distance to skip after a failed one,
+    push    {r4, r12, lr}           @ and d where the last stretch of them began
     ldm     r0, {r0-r3}
     sub     r1, r1, #32
     sub     r3, r3, #32
@@ -144,7 +148,7 @@ e_run:
     bmi     exit_e_loaded2
     mov     r5, r4, lsr #16
     orr     r5, r5, r5, lsl #16
-    fill    e_second, e_second_short
+    fill    e_second, e_second_short, e_second_short_o
 @ Two runs of the same length: runs of 2 and of 3 go a block at a time from an
 @ aligned d, eight and four count-colour words a block (in r12 their count word).
 e_same_runs:
@@ -232,8 +236,11 @@ e_pairs_none:                       @ none from here: the next eight words word 
     b       e_check
 
 e_same_odd:                         @ d two bytes off: one run of 3 makes it aligned
+    tst     r4, #0x80000000
+    bne     e_run
+    cmp     lr, #2 << 17
+    beq     e_same_odd_pairs
     cmp     lr, #3 << 17
-    tsteq   r4, #0x80000000
     bne     e_run
     mov     r5, r4, lsr #16
     orr     r5, r5, r5, lsl #16
@@ -274,7 +281,10 @@ e_same_odd:                         @ d two bytes off: one run of 3 makes it ali
 
 m_try:                              @ p (next word) and d aligned, blocks allowed from r12 on
     cmp     r2, r12
+    ldrhs   lr, [sp]
+    cmphs   r2, lr
     blo     m_none
+    str     r0, [sp, #8]
     add     lr, r1, #32
     sub     lr, lr, r0              @ bytes to dend
     add     r4, r3, #30
@@ -315,13 +325,23 @@ m_block:
 m_failed:                           @ none of this block: its words one by one
     sub     r2, r2, #36
 m_probe_failed:
+    ldr     r1, [sp, #8]            @ a stretch that stored nothing: skip twice as far
+    cmp     r1, r0                  @ next time; else start again at 32 bytes
+    ldr     lr, [sp, #4]
+    movne   lr, #32
+    add     r1, r2, lr
+    str     r1, [sp]
+    moveq   lr, lr, lsl #1
+    cmp     lr, #4096
+    movhi   lr, #4096
+    str     lr, [sp, #4]
     add     r12, r2, #32
     b       m_restore
 m_out:                              @ near an end
     sub     r2, r2, #4
     mov     r12, r2
 m_restore:
-    ldr     lr, [sp]
+    ldr     lr, [sp, #12]
     ldr     r1, [lr, #4]
     ldr     r3, [lr, #12]
     sub     r1, r1, #32
@@ -331,9 +351,122 @@ m_none:                             @ no blocks here: the next eight words word 
     add     r12, r2, #32
     b       e_check
 
+e_same_odd_pairs:                   @ runs of 2 to an odd d: after the first pixel the
+    mov     r5, r4, lsr #16         @ colour word stands for the second, two bytes out
+    strh    r5, [r0], #2            @ of step with the pixels
+    sub     r2, r2, #4
+    b       m2_try
+
 e_literal_first:                    @ literals go one word at a time
     sub     r2, r2, #4
     b       e_literal
+
+@ The same with the words two bytes out of step with the pixels: p odd (state
+@ O, the next word the high half of r4) and d aligned. Each 32-bit word of
+@ pixels is stitched from two words read, then goes as above.
+@ Registers as there; r3 holds the next word in its low half (zero above).
+m2_try:
+    sub     lr, r2, #4
+    cmp     lr, r12
+    ldrhs   r5, [sp]
+    cmphs   lr, r5
+    blo     m2_none
+    str     r0, [sp, #8]
+    add     lr, r1, #32
+    sub     lr, lr, r0              @ bytes to dend
+    add     r5, r3, #32
+    sub     r5, r5, r2              @ bytes to pend from the word after r4
+    cmp     r5, lr
+    movlt   lr, r5
+    movs    lr, lr, asr #5
+    ble     m2_none
+    cmp     lr, #0x8000
+    movhs   lr, #0x8000
+    mov     r12, lr, lsl #16
+    orr     r12, r12, #0x8000
+    orr     r12, r12, #2
+    mov     r3, r4, lsr #16
+    mov     lr, #0                  @ the first two words first
+    ldmia   r2, {r5, r6}
+    orr     r7, r3, r5, lsl #16
+    mov     r8, r5, lsr #16
+    orr     r8, r8, r6, lsl #16
+    mov     r9, r6, lsr #16
+    mixed   r7, r8, 1
+    mixed   r8, r9, 0
+    movpls  r1, lr, lsr #15
+    bne     m2_probe_failed
+m2_block:
+    subs    r12, r12, #1 << 16
+    bcc     m2_out
+    ldmia   r2!, {r4-r11}
+    orr     r3, r3, r4, lsl #16
+    mov     r4, r4, lsr #16
+    orr     r4, r4, r5, lsl #16
+    mov     r5, r5, lsr #16
+    orr     r5, r5, r6, lsl #16
+    mov     r6, r6, lsr #16
+    orr     r6, r6, r7, lsl #16
+    mov     r7, r7, lsr #16
+    orr     r7, r7, r8, lsl #16
+    mov     r8, r8, lsr #16
+    orr     r8, r8, r9, lsl #16
+    mov     r9, r9, lsr #16
+    orr     r9, r9, r10, lsl #16
+    mov     r10, r10, lsr #16
+    orr     r10, r10, r11, lsl #16
+    mov     r11, r11, lsr #16
+    mixed   r3, r4, 1
+    mixed   r4, r5, 0
+    mixed   r5, r6, 0
+    mixed   r6, r7, 0
+    mixed   r7, r8, 0
+    mixed   r8, r9, 0
+    mixed   r9, r10, 0
+    mixed   r10, r11, 0
+    movpls  r1, lr, lsr #15
+    bne     m2_failed
+    stmia   r0!, {r3-r10}
+    mov     r3, r11
+    b       m2_block
+m2_failed:
+    sub     r2, r2, #32
+m2_probe_failed:
+    ldr     r1, [sp, #8]            @ a stretch that stored nothing: skip twice as far
+    cmp     r1, r0                  @ next time; else start again at 32 bytes
+    ldr     lr, [sp, #4]
+    movne   lr, #32
+    add     r1, r2, lr
+    str     r1, [sp]
+    moveq   lr, lr, lsl #1
+    cmp     lr, #4096
+    movhi   lr, #4096
+    str     lr, [sp, #4]
+    add     r12, r2, #28
+    b       m2_restore
+m2_out:
+    mov     r12, r2
+m2_restore:
+    ldr     r4, [r2, #-4]
+    ldr     lr, [sp, #12]
+    ldr     r1, [lr, #4]
+    ldr     r3, [lr, #12]
+    sub     r1, r1, #32
+    sub     r3, r3, #32
+    b       o_check
+m2_none:
+    b       o_word
+
+e_second_short_o:                   @ a run of 2 or 3 to an odd d: with one pixel more
+    tst     r11, #0x8000            @ d is aligned and the words two bytes out of step
+    bne     e_second
+    mov     lr, r11
+    sub     r5, r2, #4
+    cmp     r5, r12
+    blo     e_second
+    strh    lr, [r0], #2
+    mov     r4, r11
+    b       m2_try
 
 e_second_short:                     @ a run of 2 or 3 to an aligned d, then a single:
     tst     r11, #0x8000            @ singles and runs of 2?
@@ -472,7 +605,7 @@ o_count:                            @ the colour is the low half of the next wor
     movpls  r7, r4, lsl #16
     bmi     exit_o_loaded2
     orr     r5, r7, r7, lsr #16
-    fill    o_second, , o_second_short
+    fill    o_second, o_second_short_a, o_second_short
 
 o_second:                           @ the next word is the high half of r4, then r11
     tst     r4, #0x80000000
@@ -487,6 +620,12 @@ o_second:                           @ the next word is the high half of r4, then
     bmi     exit_o_loaded
     orr     r5, r7, r7, lsr #16
     fill    o_word
+o_second_short_a:                   @ after a run of 2 or 3 to an aligned d, the words
+    tst     r4, #0x80000000         @ two bytes out of step: singles and runs of 2?
+    bne     o_second
+    sub     r2, r2, #4
+    b       m2_try
+
 o_second_short:                     @ after a run of 2 or 3 to an odd d: singles and runs of 2?
     sub     lr, r2, #4              @ one pixel makes d aligned, and the rest go in step
     cmp     lr, r12
@@ -524,6 +663,7 @@ exit_e_loaded2:
 exit_e_loaded:
     sub     r2, r2, #4
 exit_e:
+    add     sp, sp, #12
     pop     {r3}
     str     r0, [r3]
     str     r2, [r3, #8]

@@ -308,6 +308,7 @@ m_try:                              @ p (next word) and d aligned, blocks allowe
 m_block:
     subs    r12, r12, #1 << 16
     bcc     m_out
+m_pair:                             @ two blocks a turn
     ldmia   r2!, {r4-r11}
     mixed   r3, r4, 1
     mixed   r4, r5, 0
@@ -321,7 +322,24 @@ m_block:
     bne     m_failed
     stmia   r0!, {r3-r10}
     mov     r3, r11
-    b       m_block
+    subs    r12, r12, #1 << 16
+    bcc     m_out
+    ldmia   r2!, {r4-r11}
+    mixed   r3, r4, 1
+    mixed   r4, r5, 0
+    mixed   r5, r6, 0
+    mixed   r6, r7, 0
+    mixed   r7, r8, 0
+    mixed   r8, r9, 0
+    mixed   r9, r10, 0
+    mixed   r10, r11, 0
+    movpls  r1, lr, lsr #15         @ N: the last count has a count after it
+    bne     m_failed
+    stmia   r0!, {r3-r10}
+    mov     r3, r11
+    subs    r12, r12, #1 << 16
+    bcs     m_pair
+    b       m_out
 m_failed:                           @ none of this block: its words one by one
     sub     r2, r2, #36
 m_probe_failed:
@@ -399,6 +417,7 @@ m2_try:
 m2_block:
     subs    r12, r12, #1 << 16
     bcc     m2_out
+m2_pair:                            @ two blocks a turn
     ldmia   r2!, {r4-r11}
     orr     r3, r3, r4, lsl #16
     mov     r4, r4, lsr #16
@@ -428,7 +447,40 @@ m2_block:
     bne     m2_failed
     stmia   r0!, {r3-r10}
     mov     r3, r11
-    b       m2_block
+    subs    r12, r12, #1 << 16
+    bcc     m2_out
+    ldmia   r2!, {r4-r11}
+    orr     r3, r3, r4, lsl #16
+    mov     r4, r4, lsr #16
+    orr     r4, r4, r5, lsl #16
+    mov     r5, r5, lsr #16
+    orr     r5, r5, r6, lsl #16
+    mov     r6, r6, lsr #16
+    orr     r6, r6, r7, lsl #16
+    mov     r7, r7, lsr #16
+    orr     r7, r7, r8, lsl #16
+    mov     r8, r8, lsr #16
+    orr     r8, r8, r9, lsl #16
+    mov     r9, r9, lsr #16
+    orr     r9, r9, r10, lsl #16
+    mov     r10, r10, lsr #16
+    orr     r10, r10, r11, lsl #16
+    mov     r11, r11, lsr #16
+    mixed   r3, r4, 1
+    mixed   r4, r5, 0
+    mixed   r5, r6, 0
+    mixed   r6, r7, 0
+    mixed   r7, r8, 0
+    mixed   r8, r9, 0
+    mixed   r9, r10, 0
+    mixed   r10, r11, 0
+    movpls  r1, lr, lsr #15
+    bne     m2_failed
+    stmia   r0!, {r3-r10}
+    mov     r3, r11
+    subs    r12, r12, #1 << 16
+    bcs     m2_pair
+    b       m2_out
 m2_failed:
     sub     r2, r2, #32
 m2_probe_failed:

@@ -30,8 +30,9 @@ struct picture {
 //   runs2odd    one single pixel, then runs of exactly 2: every count word in the high half
 //   runs12      single pixels and runs of 2 at random
 //   runs123     single pixels and runs of 2 and of 3 at random
-//   runs312     a run of 3, then a single pixel and a run of 2 three times, over and over:
-//               each run of 3 puts the words two bytes out of step with the pixels, or back
+//   runs312     a run of 3, then a single pixel and a run of 2 by turns, nine runs, over and
+//               over: each run of 3 puts the words two bytes out of step with the pixels or
+//               back, too often for a block of singles and runs of 2 (the slowest found)
 // The short-run kinds are the decoder's slowest input: a word or two for every run.
 // The low three bits of each channel are random: the file keeps only the top five.
 inline picture make_picture(std::string_view kind, int width, int height) {
@@ -95,7 +96,7 @@ inline picture make_picture(std::string_view kind, int width, int height) {
           else if (kind == "runs123")
             left = 1 + static_cast<int>(random() % 3);
           else if (kind == "runs312")
-            left = (run - 1) % 7 == 0 ? 3 : (run - 1) % 7 % 2 ? 1 : 2;
+            left = (run - 1) % 10 == 0 ? 3 : (run - 1) % 10 % 2 ? 1 : 2;
           else
             left = 2 + static_cast<int>(random() % 7);
         }

@@ -51,38 +51,34 @@ int main(int argc, char** argv) {
   const QStringList args = QCoreApplication::arguments();
 
   options opt;
-  bool have_input = false;
+  bool have_input = false, options_done = false;
   for (qsizetype i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
-    if (a == "--help" || a == "-h") {
+    if (options_done || a == "-" || !a.startsWith('-')) {
+      if (have_input) return say(a.toStdString() + ": only one INPUT is taken", exit_usage);
+      opt.input = a;
+      have_input = true;
+    } else if (a == "--") {
+      options_done = true;  // what follows is INPUT, even if it starts with -
+    } else if (a == "--help" || a == "-h") {
       std::fputs(usage_text, stdout);
       return 0;
-    }
-    if (a == "--version") {
+    } else if (a == "--version") {
       std::printf("pixpack-convert %s\n", PIXPACK_VERSION);
       return 0;
-    }
-    if (a == "-o" || a == "-n") {
+    } else if (a == "-o" || a == "-n") {
       if (i + 1 == args.size()) return say(a.toStdString() + ": needs a value", exit_usage);
       (a == "-o" ? opt.output : opt.name) = args[++i];
       (a == "-o" ? opt.have_output : opt.have_name) = true;
-    } else if (a.startsWith('-') && a != "-" && a != "--") {
-      return say(a.toStdString() + ": unknown option (see --help)", exit_usage);
     } else {
-      if (a == "--") {
-        if (++i == args.size()) break;
-      }
-      if (have_input) return say(args[i].toStdString() + ": only one INPUT is taken", exit_usage);
-      opt.input = args[i];
-      have_input = true;
+      return say(a.toStdString() + ": unknown option (see --help)", exit_usage);
     }
   }
   if (!have_input) return say("no INPUT given (see --help)", exit_usage);
 
   const QFileInfo in(opt.input);
   if (!opt.have_output) {
-    const QString stem = in.suffix().isEmpty() ? in.fileName() : in.completeBaseName();
-    opt.output = in.dir().filePath(stem + ".c");
+    opt.output = in.dir().filePath(in.completeBaseName() + ".c");
   }
   if (!opt.have_name)
     opt.name = QString::fromStdString(pixpack::array_name_from(in.completeBaseName().toStdString()));

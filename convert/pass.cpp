@@ -1,7 +1,7 @@
 #include "pass.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <vector>
 
 #include "error.h"
@@ -9,24 +9,22 @@
 namespace pixpack {
 namespace {
 
-constexpr std::array<std::string_view, 54> c_keywords = {
-    "auto",      "break",     "case",          "char",          "const",        "continue",
-    "default",   "do",        "double",        "else",          "enum",         "extern",
-    "float",     "for",       "goto",          "if",            "inline",       "int",
-    "long",      "register",  "restrict",      "return",        "short",        "signed",
-    "sizeof",    "static",    "struct",        "switch",        "typedef",      "union",
-    "unsigned",  "void",      "volatile",      "while",         "_Alignas",     "_Alignof",
-    "_Atomic",   "_Bool",     "_Complex",      "_Generic",      "_Imaginary",   "_Noreturn",
-    "_Static_assert", "_Thread_local", "alignas", "alignof",    "bool",         "constexpr",
-    "false",     "nullptr",   "static_assert", "thread_local",  "true",         "typeof",
+// C keywords up to C23; an array named after one cannot compile.
+constexpr std::string_view c_keywords[] = {
+    "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else",
+    "enum", "extern", "float", "for", "goto", "if", "inline", "int", "long", "register",
+    "restrict", "return", "short", "signed", "sizeof", "static", "struct", "switch", "typedef",
+    "union", "unsigned", "void", "volatile", "while", "_Alignas", "_Alignof", "_Atomic",
+    "_BitInt", "_Bool", "_Complex", "_Decimal128", "_Decimal32", "_Decimal64", "_Generic",
+    "_Imaginary", "_Noreturn", "_Static_assert", "_Thread_local", "alignas", "alignof", "bool",
+    "constexpr", "false", "nullptr", "static_assert", "thread_local", "true", "typeof",
+    "typeof_unqual",
 };
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_keyword(std::string_view s) {
-  return std::find(c_keywords.begin(), c_keywords.end(), s) != c_keywords.end() ||
-         s == "typeof_unqual" || s == "_BitInt" || s == "_Decimal32" || s == "_Decimal64" ||
-         s == "_Decimal128";
+  return std::find(std::begin(c_keywords), std::end(c_keywords), s) != std::end(c_keywords);
 }
 
 }  // namespace

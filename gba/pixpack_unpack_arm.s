@@ -129,11 +129,244 @@ pixpack_bulk:
     ldr     r4, [r2], #4
     b       o_word
 
-@ State E, at a word boundary: d may be up to 4 bytes past its limit.
-e_check:
+@ The general path: the words eight at a time from an aligned p, four 32-bit
+@ words in r4-r7, each word tested where it lies. A single pixel is one
+@ store; a run of up to 12 pixels jumps into a table of stores (g_fill) that
+@ returns through r11 to the word after its colour. A block starts only when
+@ 48 pixels fit before dend - 32, the most that four runs of 12 make. Longer
+@ runs, a count without its colour and, once p has passed r12, runs of 2 and
+@ 3 and blocks of literals go back to the word-by-word path at their word,
+@ where the block fast paths are tried.
+@
+@ Registers: r0-r3 and r12 as above, r4-r7 the block (p past it), r8 n << 17,
+@ r9 the colour in both halves, r10 scratch, r11 where a fill returns, lr
+@ the word just tested.
+
+@ Position k, the low half of \w, whose high half is then the colour.
+.macro g_low k, w
+g_pos\k:
+    movs    lr, \w, lsl #16
+    bmi     g_cnt\k
+    strh    \w, [r0], #2
+.endm
+
+@ Position k, the high half of \w (asr: a count leaves lr negative).
+.macro g_high k, w
+g_pos\k:
+    movs    lr, \w, asr #16
+    bmi     g_cnt\k
+    strh    lr, [r0], #2
+.endm
+
+@ n, sent back to the word-by-word path when a table cannot take it.
+.macro g_n k, shift
+    mov     r8, lr, lsl #\shift
+    cmp     r8, #13 << 17
+    bhs     g_exit\k
+.endm
+
+@ Runs of up to 7 pixels go through a table of their own for each position,
+@ which branches on to \next; longer ones through g_fill.
+.macro g_short k, next
+    cmp     r8, #8 << 17
+    bhs     g_long\k
+    and     r10, r0, #2
+    add     r10, r8, r10, lsl #19   @ eight lengths for each alignment of d
+    add     pc, pc, r10, lsr #12    @ eight instructions a length
+    nop
+    .irp m, 0, 1, 2, 3, 4, 5, 6, 7
+    .if 1                          @ d aligned
+    .rept \m / 2
+    str     r9, [r0], #4
+    .endr
+    .if \m % 2
+    strh    r9, [r0], #2
+    .endif
+    b       \next
+    .rept 7 - \m / 2 - \m % 2
+    nop
+    .endr
+    .else
+    .rept 4
+    nop
+    .endr
+    .endif
+    .endr
+    .irp m, 0, 1, 2, 3, 4, 5, 6, 7   @ d two bytes off
+    .if \m == 0
+    b       \next
+    .rept 7
+    nop
+    .endr
+    .elseif 1
+    strh    r9, [r0], #2
+    .rept (\m - 1) / 2
+    str     r9, [r0], #4
+    .endr
+    .if (\m - 1) % 2
+    strh    r9, [r0], #2
+    .endif
+    b       \next
+    .rept 6 - (\m - 1) / 2 - (\m - 1) % 2
+    nop
+    .endr
+    .else
+    .rept 4
+    nop
+    .endr
+    .endif
+    .endr
+g_long\k:
+    adrl    r11, \next
+    b       g_fill
+.endm
+
+@ A count at an even position k: its colour is the high half of \w.
+.macro g_cnt_low k, w, next, back
+g_cnt\k:
+    g_n     \k, 1
+    mov     r9, \w, lsr #16
+    orrs    r9, r9, r9, lsl #16
+    bmi     g_exit\k                @ the colour word is a count
+    g_short \k, \next
+g_exit\k:
+    sub     r2, r2, #\back
+    b       e_check_w
+.endm
+
+@ A count at an odd position k: its colour is the low half of \wn.
+.macro g_cnt_high k, w, wn, next, back
+g_cnt\k:
+    g_n     \k, 17
+    movs    r9, \wn, lsl #16
+    bmi     g_exit\k
+    orr     r9, r9, r9, lsr #16
+    g_short \k, \next
+g_exit\k:
+    .ifnc \w, r4
+    mov     r4, \w
+    .endif
+    sub     r2, r2, #\back
+    b       o_check_w
+.endm
+
+e_check:                            @ state E: d may be up to 4 bytes past its limit
+e_word:
+    cmp     r2, r12                 @ blocks may be tried: word by word
+    bhs     e_check_w
+    sub     lr, r1, #96
+    cmp     r0, lr
+    cmpls   r2, r3
+    bhi     e_check_w
+    ldmia   r2!, {r4-r7}
+    g_low   0, r4
+    g_high  1, r4
+    g_low   2, r5
+    g_high  3, r5
+    g_low   4, r6
+    g_high  5, r6
+    g_low   6, r7
+    g_high  7, r7
+    b       e_word
+o_check:                            @ state O: the next word is the high half of r4
+o_word:
+    sub     lr, r2, #4
+    cmp     lr, r12                 @ blocks may be tried: word by word
+    bhs     o_check_w
+    cmp     lr, r3
+    subls   lr, r1, #96
+    cmpls   r0, lr
+    bhi     o_check_w
+    sub     r2, r2, #4
+    ldmia   r2!, {r4-r7}
+    b       g_pos1
+
+    g_cnt_low   0, r4, g_pos2, 16
+    g_cnt_high  1, r4, r5, g_pos3, 12
+    g_cnt_low   2, r5, g_pos4, 12
+    g_cnt_high  3, r5, r6, g_pos5, 8
+    g_cnt_low   4, r6, g_pos6, 8
+    g_cnt_high  5, r6, r7, g_pos7, 4
+    g_cnt_low   6, r7, e_word, 4
+
+g_cnt7:                             @ its colour starts the next block
+    g_n     7, 17
+    cmp     r2, r3
+    bhi     g_exit7
+    ldmia   r2!, {r4-r7}
+    movs    r9, r4, lsl #16
+    bmi     g_exit7_loaded
+    orr     r9, r9, r9, lsr #16
+    adr     r11, g_after7
+    b       g_fill
+g_after7:                           @ the next block from its second word on
+    sub     lr, r1, #96
+    cmp     r0, lr
+    bls     g_pos1
+    sub     r2, r2, #12
+    b       o_check_w
+g_exit7_loaded:
+    sub     r2, r2, #16
+    ldr     r4, [r2, #-4]
+    b       o_check_w
+g_exit7:
+    mov     r4, r7
+    b       o_check_w
+
+@ n pixels (r8 = n << 17, n up to 12) of r9 at r0, then on at r11.
+g_fill:
+    and     r10, r0, #2
+    add     r10, r8, r10, lsl #20   @ sixteen lengths for each alignment of d
+    add     pc, pc, r10, lsr #12    @ eight instructions a length
+    nop
+    .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
+    .if \m <= 12                    @ d aligned
+    .rept \m / 2
+    str     r9, [r0], #4
+    .endr
+    .if \m % 2
+    strh    r9, [r0], #2
+    .endif
+    mov     pc, r11
+    .rept 7 - \m / 2 - \m % 2
+    nop
+    .endr
+    .else
+    .rept 8
+    nop
+    .endr
+    .endif
+    .endr
+    .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15   @ d two bytes off
+    .if \m == 0
+    mov     pc, r11
+    .rept 7
+    nop
+    .endr
+    .elseif \m <= 12
+    strh    r9, [r0], #2
+    .rept (\m - 1) / 2
+    str     r9, [r0], #4
+    .endr
+    .if (\m - 1) % 2
+    strh    r9, [r0], #2
+    .endif
+    mov     pc, r11
+    .rept 6 - (\m - 1) / 2 - (\m - 1) % 2
+    nop
+    .endr
+    .else
+    .rept 8
+    nop
+    .endr
+    .endif
+    .endr
+
+@ State E word by word, at a word boundary: d may be up to 4 bytes past its limit.
+e_check_w:
     cmp     r0, r1
     bhi     exit_e
-e_word:                             @ d within its limit: two words at once
+e_word_w:                           @ d within its limit: two words at once
     cmp     r2, r3
     bhi     exit_e
     ldmia   r2!, {r4, r11}
@@ -536,7 +769,7 @@ e_loaded:
     bmi     exit_e_loaded
     mov     r5, r4, lsr #16
     orr     r5, r5, r5, lsl #16
-    fill    e_word, e_word_short, e_word_short
+    fill    e_word_w, e_word_short, e_word_short
 
 e_second_try:
     sub     lr, r2, #4
@@ -592,11 +825,11 @@ e_literal_alone:
     strh    r4, [r0], #2
     b       o_check
 
-@ State O, at a word boundary: the next word is the high half of r4.
-o_check:
+@ State O word by word, at a word boundary: the next word is the high half of r4.
+o_check_w:
     cmp     r0, r1
     bhi     exit_o
-o_word:
+o_word_w:
     tst     r4, #0x80000000
     bne     o_count
 o_literal_word:
@@ -671,7 +904,7 @@ o_second:                           @ the next word is the high half of r4, then
     movpls  r7, r4, lsl #16
     bmi     exit_o_loaded
     orr     r5, r7, r7, lsr #16
-    fill    o_word
+    fill    o_word_w
 o_second_short_a:                   @ after a run of 2 or 3 to an aligned d, the words
     tst     r4, #0x80000000         @ two bytes out of step: singles and runs of 2?
     bne     o_second

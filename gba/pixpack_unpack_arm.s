@@ -586,7 +586,7 @@ m_probe_failed:
     cmp     lr, #4096
     movhi   lr, #4096
     str     lr, [sp, #4]
-    add     r12, r2, #32
+    mov     r12, r1                 @ the general path up to there
     b       m_restore
 m_out:                              @ near an end
     sub     r2, r2, #4
@@ -598,8 +598,11 @@ m_restore:
     sub     r1, r1, #32
     sub     r3, r3, #32
     b       e_check
-m_none:                             @ no blocks here: the next eight words word by word
+m_none:                             @ no blocks here: the general path up to where they are
+    ldr     lr, [sp]
     add     r12, r2, #32
+    cmp     lr, r12
+    movhi   r12, lr
     b       e_check
 
 e_same_odd_pairs:                   @ runs of 2 to an odd d: after the first pixel the
@@ -727,7 +730,7 @@ m2_probe_failed:
     cmp     lr, #4096
     movhi   lr, #4096
     str     lr, [sp, #4]
-    add     r12, r2, #28
+    sub     r12, r1, #4
     b       m2_restore
 m2_out:
     mov     r12, r2
@@ -740,6 +743,10 @@ m2_restore:
     sub     r3, r3, #32
     b       o_check
 m2_none:
+    ldr     lr, [sp]
+    add     r12, r2, #28
+    cmp     lr, r12
+    movhi   r12, lr
     b       o_word
 
 e_second_short_o:                   @ a run of 2 or 3 to an odd d: with one pixel more

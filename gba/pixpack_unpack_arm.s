@@ -158,24 +158,15 @@ g_pos\k:
     strh    lr, [r0], #2
 .endm
 
-@ n, sent back to the word-by-word path when a table cannot take it.
-.macro g_n k, shift
-    mov     r8, lr, lsl #\shift
-    cmp     r8, #13 << 17
-    bhs     g_exit\k
-.endm
-
-@ Runs of up to 7 pixels go through a table of their own for each position,
-@ which branches on to \next; longer ones through g_fill.
+@ Runs of up to 12 pixels go through a table of their own for each position,
+@ which branches on to \next (r8 = n << 17, r9 the colour in both halves).
 .macro g_short k, next
-    cmp     r8, #8 << 17
-    bhs     g_long\k
     and     r10, r0, #2
-    add     r10, r8, r10, lsl #19   @ eight lengths for each alignment of d
+    add     r10, r8, r10, lsl #20   @ sixteen lengths for each alignment of d
     add     pc, pc, r10, lsr #12    @ eight instructions a length
     nop
-    .irp m, 0, 1, 2, 3, 4, 5, 6, 7
-    .if 1                          @ d aligned
+    .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
+    .if \m <= 12                    @ d aligned
     .rept \m / 2
     str     r9, [r0], #4
     .endr
@@ -187,18 +178,18 @@ g_pos\k:
     nop
     .endr
     .else
-    .rept 4
+    .rept 8
     nop
     .endr
     .endif
     .endr
-    .irp m, 0, 1, 2, 3, 4, 5, 6, 7   @ d two bytes off
+    .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12   @ d two bytes off
     .if \m == 0
     b       \next
     .rept 7
     nop
     .endr
-    .elseif 1
+    .else
     strh    r9, [r0], #2
     .rept (\m - 1) / 2
     str     r9, [r0], #4
@@ -210,24 +201,20 @@ g_pos\k:
     .rept 6 - (\m - 1) / 2 - (\m - 1) % 2
     nop
     .endr
-    .else
-    .rept 4
-    nop
-    .endr
     .endif
     .endr
-g_long\k:
-    adrl    r11, \next
-    b       g_fill
 .endm
 
-@ A count at an even position k: its colour is the high half of \w.
+@ A count at an even position k: its colour is the high half of \w. Runs of
+@ more than 12 and a colour word that is a count go back word by word.
 .macro g_cnt_low k, w, next, back
 g_cnt\k:
-    g_n     \k, 1
+    mov     r8, lr, lsl #1          @ n << 17
+    cmp     r8, #12 << 17
+    tstls   \w, #0x80000000
+    bne     g_exit\k
     mov     r9, \w, lsr #16
-    orrs    r9, r9, r9, lsl #16
-    bmi     g_exit\k                @ the colour word is a count
+    orr     r9, r9, r9, lsl #16
     g_short \k, \next
 g_exit\k:
     sub     r2, r2, #\back
@@ -237,9 +224,11 @@ g_exit\k:
 @ A count at an odd position k: its colour is the low half of \wn.
 .macro g_cnt_high k, w, wn, next, back
 g_cnt\k:
-    g_n     \k, 17
-    movs    r9, \wn, lsl #16
-    bmi     g_exit\k
+    mov     r8, lr, lsl #17
+    cmp     r8, #12 << 17
+    tstls   \wn, #0x8000
+    bne     g_exit\k
+    mov     r9, \wn, lsl #16
     orr     r9, r9, r9, lsr #16
     g_short \k, \next
 g_exit\k:
@@ -248,6 +237,13 @@ g_exit\k:
     .endif
     sub     r2, r2, #\back
     b       o_check_w
+.endm
+
+@ n, sent back to the word-by-word path when g_fill cannot take it.
+.macro g_n k, shift
+    mov     r8, lr, lsl #\shift
+    cmp     r8, #13 << 17
+    bhs     g_exit\k
 .endm
 
 e_check:                            @ state E: d may be up to 4 bytes past its limit

@@ -20,6 +20,11 @@
 @ r4 current word, r5 colour in both halves, r12 no block tried below this p
 @ (set where one failed), lr run length << 17 or scratch.
 
+@ After two runs of 4 to G_MID pixels in a row the general path takes the
+@ next G_AHEAD bytes of words: faster there than word by word.
+    .equ    G_MID, 8
+    .equ    G_AHEAD, 160
+
     .section .iwram, "ax", %progbits
     .arm
     .align 2
@@ -28,8 +33,14 @@
 
 @ The branch after m pixels: from an aligned d a run of 2 ends aligned and
 @ one of 3 two bytes off (the odd half of the table passes them swapped).
-.macro fill_next m, next, two, three
-    .if \m == 2
+.macro fill_next m, next, two, three, mid
+    .if \m >= 4 && \m <= G_MID
+    .ifnb \mid
+    b       \mid
+    .else
+    b       \next
+    .endif
+    .elseif \m == 2
     .ifnb \two
     b       \two
     .else
@@ -48,11 +59,12 @@
 
 @ Fills n pixels (lr = n << 17, n > 0) at r0 with r5 and continues at \next,
 @ or, after a run of 2 or 3 from the table, at \short_a when r0 ends aligned
-@ and at \short_o when it ends two bytes off (either may be left out).
+@ and at \short_o when it ends two bytes off (either may be left out), and
+@ after a run of 4 to G_MID at \mid, with C set (clear when the run was longer).
 @ r0 ends 2n bytes on; r5-r10 and lr are used up, r4 and r11 kept.
-.macro fill next, short_a, short_o
-    cmp     lr, #14 << 17
-    bhs     3f
+.macro fill next, short_a, short_o, mid
+    rsbs    r6, lr, #13 << 17       @ C set: up to 13
+    bcc     3f
 1:  and     r6, r0, #2
     add     r6, lr, r6, lsl #20     @ a table of 16 lengths for each alignment of d
     add     pc, pc, r6, lsr #12     @ eight instructions a length
@@ -65,7 +77,7 @@
     .if \m % 2
     strh    r5, [r0], #2
     .endif
-    fill_next \m, \next, \short_a, \short_o
+    fill_next \m, \next, \short_a, \short_o, \mid
     .rept 7 - \m / 2 - \m % 2
     nop
     .endr
@@ -84,7 +96,7 @@
     .if (\m - 1) % 2
     strh    r5, [r0], #2
     .endif
-    fill_next \m, \next, \short_o, \short_a
+    fill_next \m, \next, \short_o, \short_a, \mid
     .rept 6 - (\m - 1) / 2 - (\m - 1) % 2
     nop
     .endr
@@ -107,7 +119,7 @@
     sub     lr, lr, #12 << 17
     cmp     lr, #12 << 17
     bhs     2b
-    b       1b
+    b       1b                      @ C clear: \mid knows a long run
 .endm
 
 pixpack_bulk:
@@ -377,7 +389,7 @@ e_run:
     bmi     exit_e_loaded2
     mov     r5, r4, lsr #16
     orr     r5, r5, r5, lsl #16
-    fill    e_second, e_second_short, e_second_short_o
+    fill    e_second, e_second_short, e_second_short_o, e_second_g
 @ Two runs of the same length: runs of 2 and of 3 go a block at a time from an
 @ aligned d, eight and four count-colour words a block (in r12 their count word).
 e_same_runs:
@@ -773,6 +785,25 @@ e_loaded:
     mov     r5, r4, lsr #16
     orr     r5, r5, r5, lsl #16
     fill    e_word_w, e_word_short, e_word_short
+
+e_second_g:                         @ a run of 4 to G_MID: if another follows, the
+    bcc     e_second                @ general path for a while
+    mov     r4, r11
+    tst     r4, #0x8000
+    beq     e_literal
+    movs    lr, r4, lsl #17
+    beq     exit_e_loaded
+    add     r6, r0, lr, lsr #16
+    subs    r6, r1, r6
+    tstpl   r4, #0x80000000
+    bmi     exit_e_loaded
+    mov     r5, r4, lsr #16
+    orr     r5, r5, r5, lsl #16
+    fill    e_word_w, e_word_short, e_word_short, e_word_g
+e_word_g:
+    bcc     e_word_w
+    add     r12, r2, #G_AHEAD
+    b       e_check
 
 e_second_try:
     sub     lr, r2, #4

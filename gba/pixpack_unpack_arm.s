@@ -172,7 +172,41 @@ g_pos\k:
 
 @ Runs of up to 12 pixels go through a table of their own for each position,
 @ which branches on to \next (r8 = n << 17, r9 the colour in both halves).
-.macro g_short k, next
+@ The code of position k2 (word \pw, its low half when \plow) after a run, in
+@ the table's entry: a count there is a branch fewer. A single goes on at \pafter.
+.macro g_peek k2, pw, plow, pafter
+    .if \plow
+    movs    lr, \pw, lsl #16
+    bmi     g_cnt\k2
+    strh    \pw, [r0], #2
+    .else
+    movs    lr, \pw, asr #16
+    bmi     g_cnt\k2
+    strh    lr, [r0], #2
+    .endif
+    b       \pafter
+.endm
+
+@ One length's entry of a table: \stores stores are in it already.
+.macro g_tail stores, next, k2, pw, plow, pafter
+    .ifnb \pw
+    .if \stores <= 4
+    g_peek  \k2, \pw, \plow, \pafter
+    .rept 4 - \stores
+    nop
+    .endr
+    .exitm
+    .endif
+    .endif
+    b       \next
+    .rept 7 - \stores
+    nop
+    .endr
+.endm
+
+@ Runs of up to 12 pixels go through a table of their own for each position,
+@ which goes on at \next, position k2 (r8 = n << 17, r9 the colour in both halves).
+.macro g_short k, next, k2, pw, plow, pafter
     and     r10, r0, #2
     add     r10, r8, r10, lsl #20   @ sixteen lengths for each alignment of d
     add     pc, pc, r10, lsr #12    @ eight instructions a length
@@ -185,10 +219,7 @@ g_pos\k:
     .if \m % 2
     strh    r9, [r0], #2
     .endif
-    b       \next
-    .rept 7 - \m / 2 - \m % 2
-    nop
-    .endr
+    g_tail  (\m / 2 + \m % 2), \next, \k2, \pw, \plow, \pafter
     .else
     .rept 8
     nop
@@ -209,17 +240,14 @@ g_pos\k:
     .if (\m - 1) % 2
     strh    r9, [r0], #2
     .endif
-    b       \next
-    .rept 6 - (\m - 1) / 2 - (\m - 1) % 2
-    nop
-    .endr
+    g_tail  (1 + (\m - 1) / 2 + (\m - 1) % 2), \next, \k2, \pw, \plow, \pafter
     .endif
     .endr
 .endm
 
 @ A count at an even position k: its colour is the high half of \w. Runs of
 @ more than 12 and a colour word that is a count go back word by word.
-.macro g_cnt_low k, w, next, back
+.macro g_cnt_low k, w, next, back, k2, pw, plow, pafter
 g_cnt\k:
     mov     r8, lr, lsl #1          @ n << 17
     cmp     r8, #12 << 17
@@ -227,14 +255,14 @@ g_cnt\k:
     bne     g_exit\k
     mov     r9, \w, lsr #16
     orr     r9, r9, r9, lsl #16
-    g_short \k, \next
+    g_short \k, \next, \k2, \pw, \plow, \pafter
 g_exit\k:
     sub     r2, r2, #\back
     b       e_check_w
 .endm
 
 @ A count at an odd position k: its colour is the low half of \wn.
-.macro g_cnt_high k, w, wn, next, back
+.macro g_cnt_high k, w, wn, next, back, k2, pw, plow, pafter
 g_cnt\k:
     mov     r8, lr, lsl #17
     cmp     r8, #12 << 17
@@ -242,7 +270,7 @@ g_cnt\k:
     bne     g_exit\k
     mov     r9, \wn, lsl #16
     orr     r9, r9, r9, lsr #16
-    g_short \k, \next
+    g_short \k, \next, \k2, \pw, \plow, \pafter
 g_exit\k:
     .ifnc \w, r4
     mov     r4, \w
@@ -289,12 +317,12 @@ o_word:
     ldmia   r2!, {r4-r7}
     b       g_pos1
 
-    g_cnt_low   0, r4, g_pos2, 16
-    g_cnt_high  1, r4, r5, g_pos3, 12
-    g_cnt_low   2, r5, g_pos4, 12
-    g_cnt_high  3, r5, r6, g_pos5, 8
-    g_cnt_low   4, r6, g_pos6, 8
-    g_cnt_high  5, r6, r7, g_pos7, 4
+    g_cnt_low   0, r4, g_pos2, 16, 2, r5, 1, g_pos3
+    g_cnt_high  1, r4, r5, g_pos3, 12, 3, r5, 0, g_pos4
+    g_cnt_low   2, r5, g_pos4, 12, 4, r6, 1, g_pos5
+    g_cnt_high  3, r5, r6, g_pos5, 8, 5, r6, 0, g_pos6
+    g_cnt_low   4, r6, g_pos6, 8, 6, r7, 1, g_pos7
+    g_cnt_high  5, r6, r7, g_pos7, 4, 7, r7, 0, e_word
     g_cnt_low   6, r7, e_word, 4
 
 g_cnt7:                             @ its colour starts the next block

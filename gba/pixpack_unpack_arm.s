@@ -143,16 +143,16 @@ pixpack_bulk:
 
 @ The general path: the words eight at a time from an aligned p, four 32-bit
 @ words in r4-r7, each word tested where it lies. A single pixel is one
-@ store; a run of up to 12 pixels jumps into a table of stores (g_fill) that
-@ returns through r11 to the word after its colour. A block starts only when
+@ store; a run of up to 12 pixels jumps into its position's table of stores,
+@ which goes on at the word after its colour. A block starts only when
 @ 48 pixels fit before dend - 32, the most that four runs of 12 make. Longer
 @ runs, a count without its colour and, once p has passed r12, runs of 2 and
 @ 3 and blocks of literals go back to the word-by-word path at their word,
 @ where the block fast paths are tried.
 @
 @ Registers: r0-r3 and r12 as above, r4-r7 the block (p past it), r8 n << 17,
-@ r9 the colour in both halves, r10 scratch, r11 where a fill returns, lr
-@ the word just tested.
+@ r9 the colour in both halves, r10 and r11 the limits (g_limits), lr the
+@ word just tested.
 
 @ Position k, the low half of \w, whose high half is then the colour.
 .macro g_low k, w
@@ -207,9 +207,9 @@ g_pos\k:
 @ Runs of up to 12 pixels go through a table of their own for each position,
 @ which goes on at \next, position k2 (r8 = n << 17, r9 the colour in both halves).
 .macro g_short k, next, k2, pw, plow, pafter
-    and     r10, r0, #2
-    add     r10, r8, r10, lsl #20   @ sixteen lengths for each alignment of d
-    add     pc, pc, r10, lsr #12    @ eight instructions a length
+    tst     r0, #2
+    addne   r8, r8, #16 << 17       @ sixteen lengths for each alignment of d
+    add     pc, pc, r8, lsr #12     @ eight instructions a length
     nop
     .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
     .if \m <= 12                    @ d aligned
@@ -286,14 +286,24 @@ g_exit\k:
     bhs     g_exit\k
 .endm
 
+@ While in the general path: r10 the first p it takes no block from, the
+@ lower of r12 and pend - 30 bytes, and r11 the first d, dend - 126 bytes.
+.macro g_limits
+    add     r10, r3, #2
+    cmp     r10, r12
+    movhi   r10, r12
+    sub     r11, r1, #94
+.endm
+
 e_check:                            @ state E: d may be up to 4 bytes past its limit
 e_word:
     cmp     r2, r12                 @ blocks may be tried: word by word
     bhs     e_check_w
-    sub     lr, r1, #96
-    cmp     r0, lr
-    cmpls   r2, r3
-    bhi     e_check_w
+    g_limits
+e_word_in:
+    cmp     r2, r10
+    cmplo   r0, r11
+    bhs     e_check_w
     ldmia   r2!, {r4-r7}
     g_low   0, r4
     g_high  1, r4
@@ -303,7 +313,7 @@ e_word:
     g_high  5, r6
     g_low   6, r7
     g_high  7, r7
-    b       e_word
+    b       e_word_in
 o_check:                            @ state O: the next word is the high half of r4
 o_word:
     sub     lr, r2, #4
@@ -314,6 +324,7 @@ o_word:
     cmpls   r0, lr
     bhi     o_check_w
     sub     r2, r2, #4
+    g_limits
     ldmia   r2!, {r4-r7}
     b       g_pos1
 
@@ -322,8 +333,8 @@ o_word:
     g_cnt_low   2, r5, g_pos4, 12, 4, r6, 1, g_pos5
     g_cnt_high  3, r5, r6, g_pos5, 8, 5, r6, 0, g_pos6
     g_cnt_low   4, r6, g_pos6, 8, 6, r7, 1, g_pos7
-    g_cnt_high  5, r6, r7, g_pos7, 4, 7, r7, 0, e_word
-    g_cnt_low   6, r7, e_word, 4
+    g_cnt_high  5, r6, r7, g_pos7, 4, 7, r7, 0, e_word_in
+    g_cnt_low   6, r7, e_word_in, 4
 
 g_cnt7:                             @ its colour starts the next block
     g_n     7, 17
@@ -333,8 +344,7 @@ g_cnt7:                             @ its colour starts the next block
     movs    r9, r4, lsl #16
     bmi     g_exit7_loaded
     orr     r9, r9, r9, lsr #16
-    adr     r11, g_after7
-    b       g_fill
+    g_short 7, g_after7
 g_after7:                           @ the next block from its second word on
     sub     lr, r1, #96
     cmp     r0, lr
@@ -348,55 +358,6 @@ g_exit7_loaded:
 g_exit7:
     mov     r4, r7
     b       o_check_w
-
-@ n pixels (r8 = n << 17, n up to 12) of r9 at r0, then on at r11.
-g_fill:
-    and     r10, r0, #2
-    add     r10, r8, r10, lsl #20   @ sixteen lengths for each alignment of d
-    add     pc, pc, r10, lsr #12    @ eight instructions a length
-    nop
-    .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
-    .if \m <= 12                    @ d aligned
-    .rept \m / 2
-    str     r9, [r0], #4
-    .endr
-    .if \m % 2
-    strh    r9, [r0], #2
-    .endif
-    mov     pc, r11
-    .rept 7 - \m / 2 - \m % 2
-    nop
-    .endr
-    .else
-    .rept 8
-    nop
-    .endr
-    .endif
-    .endr
-    .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15   @ d two bytes off
-    .if \m == 0
-    mov     pc, r11
-    .rept 7
-    nop
-    .endr
-    .elseif \m <= 12
-    strh    r9, [r0], #2
-    .rept (\m - 1) / 2
-    str     r9, [r0], #4
-    .endr
-    .if (\m - 1) % 2
-    strh    r9, [r0], #2
-    .endif
-    mov     pc, r11
-    .rept 6 - (\m - 1) / 2 - (\m - 1) % 2
-    nop
-    .endr
-    .else
-    .rept 8
-    nop
-    .endr
-    .endif
-    .endr
 
 @ State E word by word, at a word boundary: d may be up to 4 bytes past its limit.
 e_check_w:

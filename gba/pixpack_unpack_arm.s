@@ -346,9 +346,8 @@ g_cnt7:                             @ its colour starts the next block
     orr     r9, r9, r9, lsr #16
     g_short 7, g_after7
 g_after7:                           @ the next block from its second word on
-    sub     lr, r1, #96
-    cmp     r0, lr
-    bls     g_pos1
+    cmp     r0, r11
+    blo     g_pos1
     sub     r2, r2, #12
     b       o_check_w
 g_exit7_loaded:

@@ -24,6 +24,9 @@
 @ next G_AHEAD bytes of words: faster there than word by word.
     .equ    G_MID, 8
     .equ    G_AHEAD, 160
+@ Runs of up to G_SHORT pixels in the general path are stored 16 bits a pixel,
+@ with no test of where d lies.
+    .equ    G_SHORT, 8
 
     .section .iwram, "ax", %progbits
     .arm
@@ -157,8 +160,8 @@ pixpack_bulk:
 @ Position k, the low half of \w, whose high half is then the colour.
 .macro g_low k, w
 g_pos\k:
-    movs    lr, \w, lsl #16
-    bmi     g_cnt\k
+    movs    lr, \w, lsl #17        @ C: a count, and lr its n << 17
+    bcs     g_cnt\k
     strh    \w, [r0], #2
 .endm
 
@@ -176,8 +179,8 @@ g_pos\k:
 @ the table's entry: a count there is a branch fewer. A single goes on at \pafter.
 .macro g_peek k2, pw, plow, pafter
     .if \plow
-    movs    lr, \pw, lsl #16
-    bmi     g_cnt\k2
+    movs    lr, \pw, lsl #17
+    bcs     g_cnt\k2
     strh    \pw, [r0], #2
     .else
     movs    lr, \pw, asr #16
@@ -245,11 +248,39 @@ g_pos\k:
     .endr
 .endm
 
+@ The end of a short run's entry of sixteen instructions, \used of them in it
+@ already: the code of the next position, or a branch to it.
+.macro g_next16 used, next, k2, pw, plow, pafter
+    .ifnb \pw
+    g_peek  \k2, \pw, \plow, \pafter
+    .rept 12 - \used
+    nop
+    .endr
+    .else
+    b       \next
+    .rept 15 - \used
+    nop
+    .endr
+    .endif
+.endm
+
 @ A count at an even position k: its colour is the high half of \w. Runs of
 @ more than 12 and a colour word that is a count go back word by word.
 .macro g_cnt_low k, w, next, back, k2, pw, plow, pafter
 g_cnt\k:
-    mov     r8, lr, lsl #1          @ n << 17
+    cmp     lr, #G_SHORT << 17
+    tstls   \w, #0x80000000
+    addeq   pc, pc, lr, lsr #11     @ sixteen instructions a length
+    b       g_mid\k
+    .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8
+    mov     r9, \w, lsr #16
+    .rept \m
+    strh    r9, [r0], #2
+    .endr
+    g_next16 (1 + \m), \next, \k2, \pw, \plow, \pafter
+    .endr
+g_mid\k:
+    mov     r8, lr
     cmp     r8, #12 << 17
     tstls   \w, #0x80000000
     bne     g_exit\k
@@ -265,6 +296,17 @@ g_exit\k:
 .macro g_cnt_high k, w, wn, next, back, k2, pw, plow, pafter
 g_cnt\k:
     mov     r8, lr, lsl #17
+    cmp     r8, #G_SHORT << 17
+    tstls   \wn, #0x8000
+    addeq   pc, pc, r8, lsr #11     @ sixteen instructions a length
+    b       g_mid\k
+    .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8
+    .rept \m
+    strh    \wn, [r0], #2
+    .endr
+    g_next16 \m, \next, \k2, \pw, \plow, \pafter
+    .endr
+g_mid\k:
     cmp     r8, #12 << 17
     tstls   \wn, #0x8000
     bne     g_exit\k

@@ -33,6 +33,7 @@ struct picture {
 //   runs312     a run of 3, then a single pixel and a run of 2 by turns, nine runs, over and
 //               over: each run of 3 puts the words two bytes out of step with the pixels or
 //               back, too often for a block of singles and runs of 2 (the slowest found)
+//   pick:L      runs whose lengths are picked at random from the list L, say pick:1,2,4
 // The short-run kinds are the decoder's slowest input: a word or two for every run.
 // The low three bits of each channel are random: the file keeps only the top five.
 inline picture make_picture(std::string_view kind, int width, int height) {
@@ -103,6 +104,22 @@ inline picture make_picture(std::string_view kind, int width, int height) {
       }
       --left;
       p.pixels.push_back((colour & 0xF8F8F8u) | low_bits());
+    }
+  } else if (kind.substr(0, 5) == "pick:") {
+    std::vector<int> lengths;
+    for (std::size_t at = 5; at < kind.size();) {
+      std::size_t used = 0;
+      const int n = std::stoi(std::string(kind.substr(at)), &used);
+      if (n < 1)
+        throw std::invalid_argument("run lengths start at 1: " + std::string(kind));
+      lengths.push_back(n);
+      at += used + 1;
+    }
+    pixel_value colour = any();
+    for (std::size_t i = 0; i < size;) {
+      colour = differs(colour);
+      for (int left = lengths[random() % lengths.size()]; left && i < size; --left, ++i)
+        p.pixels.push_back((colour & 0xF8F8F8u) | low_bits());
     }
   } else {
     throw std::invalid_argument("no such picture kind: " + std::string(kind));

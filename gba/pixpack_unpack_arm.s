@@ -27,6 +27,8 @@
 @ Runs of up to G_SHORT pixels in the general path are stored 16 bits a pixel,
 @ with no test of where d lies.
     .equ    G_SHORT, 8
+    .equ    G_ENTRY_LOG, 7
+    .equ    G_ENTRY, 1 << G_ENTRY_LOG
 
     .section .iwram, "ax", %progbits
     .arm
@@ -248,19 +250,43 @@ g_pos\k:
     .endr
 .endm
 
-@ The end of a short run's entry of sixteen instructions, \used of them in it
-@ already: the code of the next position, or a branch to it.
-.macro g_next16 used, next, k2, pw, plow, pafter
-    .ifnb \pw
-    g_peek  \k2, \pw, \plow, \pafter
-    .rept 12 - \used
-    nop
-    .endr
+@ The end of a short run's entry: the rest of the block from position p on,
+@ as in the loop, then the next block, so that a run costs no branch back.
+@ Entries are G_ENTRY bytes from the label \start.
+.macro g_rest p, start
+    .if \p <= 2
+    g_rest_at 2, r5, 1
+    .endif
+    .if \p <= 3
+    g_rest_at 3, r5, 0
+    .endif
+    .if \p <= 4
+    g_rest_at 4, r6, 1
+    .endif
+    .if \p <= 5
+    g_rest_at 5, r6, 0
+    .endif
+    .if \p <= 6
+    g_rest_at 6, r7, 1
+    .endif
+    .if \p <= 7
+    g_rest_at 7, r7, 0
+    .endif
+    b       e_word_in
+    .ifnb \start
+    .fill   (\start + G_ENTRY - .) / 4, 4, 0xE1A00000
+    .endif
+.endm
+
+.macro g_rest_at k, w, low
+    .if \low
+    movs    lr, \w, lsl #17
+    bcs     g_cnt\k
+    strh    \w, [r0], #2
     .else
-    b       \next
-    .rept 15 - \used
-    nop
-    .endr
+    movs    lr, \w, asr #16
+    bmi     g_cnt\k
+    strh    lr, [r0], #2
     .endif
 .endm
 
@@ -270,23 +296,24 @@ g_pos\k:
 g_cnt\k:
     cmp     lr, #G_SHORT << 17
     tstls   \w, #0x80000000
-    addeq   pc, pc, lr, lsr #11     @ sixteen instructions a length
-    b       g_mid\k
+    addeq   pc, pc, lr, lsr #(17 - G_ENTRY_LOG)
+    b       g_long\k
     .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8
-    mov     r9, \w, lsr #16
+9:  mov     r9, \w, lsr #16
     .rept \m
     strh    r9, [r0], #2
     .endr
-    g_next16 (1 + \m), \next, \k2, \pw, \plow, \pafter
+    g_rest  (\k + 2), 9b
     .endr
-g_mid\k:
-    mov     r8, lr
-    cmp     r8, #12 << 17
+g_long\k:                          @ 9 to 12 pixels: no table of their own
+    cmp     lr, #12 << 17
     tstls   \w, #0x80000000
     bne     g_exit\k
+    mov     r8, lr
     mov     r9, \w, lsr #16
     orr     r9, r9, r9, lsl #16
-    g_short \k, \next, \k2, \pw, \plow, \pafter
+    bl      g_fill
+    g_rest  (\k + 2)
 g_exit\k:
     sub     r2, r2, #\back
     b       e_check_w
@@ -298,21 +325,23 @@ g_cnt\k:
     mov     r8, lr, lsl #17
     cmp     r8, #G_SHORT << 17
     tstls   \wn, #0x8000
-    addeq   pc, pc, r8, lsr #11     @ sixteen instructions a length
-    b       g_mid\k
+    addeq   pc, pc, r8, lsr #(17 - G_ENTRY_LOG)
+    b       g_long\k
     .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8
+9:
     .rept \m
     strh    \wn, [r0], #2
     .endr
-    g_next16 \m, \next, \k2, \pw, \plow, \pafter
+    g_rest  (\k + 2), 9b
     .endr
-g_mid\k:
+g_long\k:
     cmp     r8, #12 << 17
     tstls   \wn, #0x8000
     bne     g_exit\k
     mov     r9, \wn, lsl #16
     orr     r9, r9, r9, lsr #16
-    g_short \k, \next, \k2, \pw, \plow, \pafter
+    bl      g_fill
+    g_rest  (\k + 2)
 g_exit\k:
     .ifnc \w, r4
     mov     r4, \w
@@ -336,6 +365,27 @@ g_exit\k:
     movhi   r10, r12
     sub     r11, r1, #94
 .endm
+
+@ Stores n > G_SHORT pixels (r8 = n << 17) of r9 (the colour in both halves)
+@ from r0 on, and returns to lr. r4-r7 and r10-r12 are kept.
+g_fill:
+    tst     r0, #2
+    strneh  r9, [r0], #2
+    subne   r8, r8, #1 << 17
+    sub     r8, r8, #8 << 17
+1:  str     r9, [r0], #4            @ eight pixels a turn
+    str     r9, [r0], #4
+    str     r9, [r0], #4
+    str     r9, [r0], #4
+    subs    r8, r8, #8 << 17
+    bhs     1b
+    movs    r8, r8, lsl #13         @ the 0 to 7 left, in bits 17-19: C 4, N 2
+    strcs   r9, [r0], #4
+    strcs   r9, [r0], #4
+    strmi   r9, [r0], #4
+    tst     r8, #1 << 30
+    strneh  r9, [r0], #2
+    mov     pc, lr
 
 e_check:                            @ state E: d may be up to 4 bytes past its limit
 e_word:

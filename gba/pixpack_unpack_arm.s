@@ -866,22 +866,9 @@ e_loaded:
     orr     r5, r5, r5, lsl #16
     fill    e_word_w, e_word_short, e_word_short
 
-e_second_g:                         @ a run of 4 to G_MID: if another follows, the
-    bcc     e_second                @ general path for a while
-    mov     r4, r11
-    tst     r4, #0x8000
-    beq     e_literal
-    movs    lr, r4, lsl #17
-    beq     exit_e_loaded
-    add     r6, r0, lr, lsr #16
-    subs    r6, r1, r6
-    tstpl   r4, #0x80000000
-    bmi     exit_e_loaded
-    mov     r5, r4, lsr #16
-    orr     r5, r5, r5, lsl #16
-    fill    e_word_w, e_word_short, e_word_short, e_word_g
-e_word_g:
-    bcc     e_word_w
+e_second_g:                         @ a run of 4 to G_MID: the general path for a while
+    bcc     e_second
+    sub     r2, r2, #4
     add     r12, r2, #G_AHEAD
     b       e_check
 
@@ -900,7 +887,9 @@ e_word_short:                       @ after a run of 2 or 3: are more of them co
     beq     e_literal_first
     eor     lr, r4, r11
     movs    lr, lr, lsl #16         @ two counts alike: perhaps a stretch of equal runs
-    bne     e_run
+    subne   r2, r2, #8              @ else the general path for a while
+    addne   r12, r2, #G_AHEAD
+    bne     e_check
     b       e_same_runs
 
 e_literal:

@@ -864,7 +864,11 @@ e_loaded:
     bmi     exit_e_loaded
     mov     r5, r4, lsr #16
     orr     r5, r5, r5, lsl #16
-    fill    e_word_w, e_word_short, e_word_short
+    fill    e_word_w, e_word_short, e_word_short, e_word_g
+e_word_g:                           @ a run of 4 to G_MID: the general path for a while
+    bcc     e_word_w
+    add     r12, r2, #G_AHEAD
+    b       e_check
 
 e_second_g:                         @ a run of 4 to G_MID: the general path for a while
     bcc     e_second
@@ -993,7 +997,12 @@ o_count:                            @ the colour is the low half of the next wor
     movpls  r7, r4, lsl #16
     bmi     exit_o_loaded2
     orr     r5, r7, r7, lsr #16
-    fill    o_second, o_second_short_a, o_second_short
+    fill    o_second, o_second_short_a, o_second_short, o_second_g
+o_second_g:                         @ a run of 4 to G_MID: the general path for a while
+    bcc     o_second
+    sub     r2, r2, #4
+    add     r12, r2, #G_AHEAD
+    b       o_word
 
 o_second:                           @ the next word is the high half of r4, then r11
     tst     r4, #0x80000000
@@ -1007,7 +1016,11 @@ o_second:                           @ the next word is the high half of r4, then
     movpls  r7, r4, lsl #16
     bmi     exit_o_loaded
     orr     r5, r7, r7, lsr #16
-    fill    o_word_w
+    fill    o_word_w, , , o_word_g
+o_word_g:
+    bcc     o_word_w
+    add     r12, r2, #G_AHEAD
+    b       o_word
 o_second_short_a:                   @ after a run of 2 or 3 to an aligned d, the words
     tst     r4, #0x80000000         @ two bytes out of step: singles and runs of 2?
     bne     o_second

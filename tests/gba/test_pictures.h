@@ -1,6 +1,8 @@
 #pragma once
 // The pictures the decoder is tried on: the same in the host tests and in the test ROMs.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
@@ -34,6 +36,8 @@ struct picture {
 //               over: each run of 3 puts the words two bytes out of step with the pixels or
 //               back, too often for a block of singles and runs of 2 (the slowest found)
 //   pick:L      runs whose lengths are picked at random from the list L, say pick:1,2,4
+//   photo:A     a smooth picture with noise of up to A (of 255) in each channel, as in a
+//               photograph: mostly single pixels and short runs, more runs as A is smaller
 // The short-run kinds are the decoder's slowest input: a word or two for every run.
 // The low three bits of each channel are random: the file keeps only the top five.
 inline picture make_picture(std::string_view kind, int width, int height) {
@@ -105,6 +109,23 @@ inline picture make_picture(std::string_view kind, int width, int height) {
       --left;
       p.pixels.push_back((colour & 0xF8F8F8u) | low_bits());
     }
+  } else if (kind.substr(0, 6) == "photo:") {
+    const int amplitude = std::stoi(std::string(kind.substr(6)));
+    auto wave = [&](int x, int y, double fx, double fy, double phase) {
+      return std::sin(x * fx + y * fy + phase);
+    };
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        pixel_value v = 0;
+        for (int c = 0; c < 3; ++c) {
+          const double smooth = 128 + 60 * wave(x, y, 0.021 + 0.007 * c, 0.013, c) +
+                                50 * wave(x, y, -0.009, 0.031 - 0.005 * c, 2.0 * c);
+          const int noise = amplitude ? static_cast<int>(random() % (2 * amplitude + 1)) - amplitude : 0;
+          const int level = std::clamp(static_cast<int>(smooth) + noise, 0, 255);
+          v |= static_cast<pixel_value>(level) << (8 * c);
+        }
+        p.pixels.push_back(v);
+      }
   } else if (kind.substr(0, 5) == "pick:") {
     std::vector<int> lengths;
     for (std::size_t at = 5; at < kind.size();) {

@@ -20,10 +20,10 @@
 @ r4 current word, r5 colour in both halves, r12 no block tried below this p
 @ (set where one failed), lr run length << 17 or scratch.
 
-@ After two runs of 4 to G_MID pixels in a row the general path takes the
-@ next G_AHEAD bytes of words: faster there than word by word.
+@ After a run of 4 to G_MID pixels, or two unlike runs of 2 or 3, the general
+@ path takes the next G_AHEAD bytes of words: faster there than word by word.
     .equ    G_MID, 8
-    .equ    G_AHEAD, 160
+    .equ    G_AHEAD, 1200
 @ Runs of up to G_SHORT pixels in the general path are stored 16 bits a pixel,
 @ with no test of where d lies.
     .equ    G_SHORT, 8
@@ -148,16 +148,17 @@ pixpack_bulk:
 
 @ The general path: the words eight at a time from an aligned p, four 32-bit
 @ words in r4-r7, each word tested where it lies. A single pixel is one
-@ store; a run of up to 12 pixels jumps into its position's table of stores,
-@ which goes on at the word after its colour. A block starts only when
-@ 48 pixels fit before dend - 32, the most that four runs of 12 make. Longer
+@ store; a run of up to G_SHORT pixels jumps into its position's table, whose
+@ entry stores it and goes on with the rest of the block itself; a run of 9
+@ to 12 goes through g_fill. A block starts only when 48 pixels fit before
+@ dend - 32, the most that four runs of 12 make. Longer
 @ runs, a count without its colour and, once p has passed r12, runs of 2 and
 @ 3 and blocks of literals go back to the word-by-word path at their word,
 @ where the block fast paths are tried.
 @
 @ Registers: r0-r3 and r12 as above, r4-r7 the block (p past it), r8 n << 17,
-@ r9 the colour in both halves, r10 and r11 the limits (g_limits), lr the
-@ word just tested.
+@ r9 the colour, r10 and r11 the limits (g_limits), lr the word just tested
+@ (at an even position: shifted so that a count leaves its n << 17).
 
 @ Position k, the low half of \w, whose high half is then the colour.
 .macro g_low k, w
@@ -175,43 +176,17 @@ g_pos\k:
     strh    lr, [r0], #2
 .endm
 
-@ Runs of up to 12 pixels go through a table of their own for each position,
-@ which branches on to \next (r8 = n << 17, r9 the colour in both halves).
-@ The code of position k2 (word \pw, its low half when \plow) after a run, in
-@ the table's entry: a count there is a branch fewer. A single goes on at \pafter.
-.macro g_peek k2, pw, plow, pafter
-    .if \plow
-    movs    lr, \pw, lsl #17
-    bcs     g_cnt\k2
-    strh    \pw, [r0], #2
-    .else
-    movs    lr, \pw, asr #16
-    bmi     g_cnt\k2
-    strh    lr, [r0], #2
-    .endif
-    b       \pafter
-.endm
-
-@ One length's entry of a table: \stores stores are in it already.
-.macro g_tail stores, next, k2, pw, plow, pafter
-    .ifnb \pw
-    .if \stores <= 4
-    g_peek  \k2, \pw, \plow, \pafter
-    .rept 4 - \stores
-    nop
-    .endr
-    .exitm
-    .endif
-    .endif
+@ One length's entry of the table for position 7: \stores stores are in it already.
+.macro g_tail stores, next
     b       \next
     .rept 7 - \stores
     nop
     .endr
 .endm
 
-@ Runs of up to 12 pixels go through a table of their own for each position,
-@ which goes on at \next, position k2 (r8 = n << 17, r9 the colour in both halves).
-.macro g_short k, next, k2, pw, plow, pafter
+@ A run of up to 12 pixels at position 7 goes through this table, which goes
+@ on at \next (r8 = n << 17, r9 the colour in both halves).
+.macro g_short k, next
     tst     r0, #2
     addne   r8, r8, #16 << 17       @ sixteen lengths for each alignment of d
     add     pc, pc, r8, lsr #12     @ eight instructions a length
@@ -224,7 +199,7 @@ g_pos\k:
     .if \m % 2
     strh    r9, [r0], #2
     .endif
-    g_tail  (\m / 2 + \m % 2), \next, \k2, \pw, \plow, \pafter
+    g_tail  (\m / 2 + \m % 2), \next
     .else
     .rept 8
     nop
@@ -245,7 +220,7 @@ g_pos\k:
     .if (\m - 1) % 2
     strh    r9, [r0], #2
     .endif
-    g_tail  (1 + (\m - 1) / 2 + (\m - 1) % 2), \next, \k2, \pw, \plow, \pafter
+    g_tail  (1 + (\m - 1) / 2 + (\m - 1) % 2), \next
     .endif
     .endr
 .endm
@@ -291,8 +266,10 @@ g_pos\k:
 .endm
 
 @ A count at an even position k: its colour is the high half of \w. Runs of
-@ more than 12 and a colour word that is a count go back word by word.
-.macro g_cnt_low k, w, next, back, k2, pw, plow, pafter
+@ up to G_SHORT pixels jump into the position's table, 9 to 12 go through
+@ g_fill; longer runs and a colour word that is a count go back word by word,
+@ \back bytes before p.
+.macro g_cnt_low k, w, back
 g_cnt\k:
     cmp     lr, #G_SHORT << 17
     tstls   \w, #0x80000000
@@ -320,7 +297,7 @@ g_exit\k:
 .endm
 
 @ A count at an odd position k: its colour is the low half of \wn.
-.macro g_cnt_high k, w, wn, next, back, k2, pw, plow, pafter
+.macro g_cnt_high k, w, wn, back
 g_cnt\k:
     mov     r8, lr, lsl #17
     cmp     r8, #G_SHORT << 17
@@ -420,13 +397,13 @@ o_word:
     ldmia   r2!, {r4-r7}
     b       g_pos1
 
-    g_cnt_low   0, r4, g_pos2, 16, 2, r5, 1, g_pos3
-    g_cnt_high  1, r4, r5, g_pos3, 12, 3, r5, 0, g_pos4
-    g_cnt_low   2, r5, g_pos4, 12, 4, r6, 1, g_pos5
-    g_cnt_high  3, r5, r6, g_pos5, 8, 5, r6, 0, g_pos6
-    g_cnt_low   4, r6, g_pos6, 8, 6, r7, 1, g_pos7
-    g_cnt_high  5, r6, r7, g_pos7, 4, 7, r7, 0, e_word_in
-    g_cnt_low   6, r7, e_word_in, 4
+    g_cnt_low   0, r4, 16
+    g_cnt_high  1, r4, r5, 12
+    g_cnt_low   2, r5, 12
+    g_cnt_high  3, r5, r6, 8
+    g_cnt_low   4, r6, 8
+    g_cnt_high  5, r6, r7, 4
+    g_cnt_low   6, r7, 4
 
 g_cnt7:                             @ its colour starts the next block
     g_n     7, 17

@@ -1,6 +1,7 @@
 // The decoder on the host: what the packer wrote comes back pixel for pixel,
 // at every alignment, and bad arrays give their error without a stray store.
 
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -124,9 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
                       round_trip_case{"mixed", 33, 9}, round_trip_case{"runs2", 240, 160},
                       round_trip_case{"runs3", 31, 7}, round_trip_case{"runs21", 240, 160},
                       round_trip_case{"runs2to8", 240, 160}, round_trip_case{"runs2odd", 29, 3},
-                      round_trip_case{"runs12", 240, 160}),
+                      round_trip_case{"runs12", 240, 160}, round_trip_case{"pick:1,2,3,4", 240, 160},
+                      round_trip_case{"photo:6", 240, 160}),
     [](const ::testing::TestParamInfo<round_trip_case>& row) {
-      return std::string(std::get<0>(row.param)) + "_" + std::to_string(std::get<1>(row.param)) +
+      std::string kind(std::get<0>(row.param));  // "pick:1,2" is no test name: "pick_1_2"
+      for (char& c : kind)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return kind + "_" + std::to_string(std::get<1>(row.param)) +
              "x" + std::to_string(std::get<2>(row.param));
     });
 

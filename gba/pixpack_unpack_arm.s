@@ -366,13 +366,13 @@ g_fill:
 
 e_check:                            @ state E: d may be up to 4 bytes past its limit
 e_word:
-    cmp     r2, r12                 @ blocks may be tried: word by word
-    bhs     e_check_w
+    cmp     r2, r12                 @ blocks may be tried
+    bhs     g_blocks
     g_limits
 e_word_in:
     cmp     r2, r10
     cmplo   r0, r11
-    bhs     e_check_w
+    bhs     g_blocks
     ldmia   r2!, {r4-r7}
     g_low   0, r4
     g_high  1, r4
@@ -383,6 +383,27 @@ e_word_in:
     g_low   6, r7
     g_high  7, r7
     b       e_word_in
+@ The general path has stopped: near an end, word by word; at r12, blocks
+@ of singles and runs of 2, in step or two bytes out of step.
+g_blocks:
+    cmp     r2, r12
+    blo     e_check_w
+    ldr     lr, [sp, #4]            @ blocks have failed here lately: word by word
+    cmp     lr, #S_AGAIN * 4
+    bhs     e_check_w
+    cmp     r0, r1
+    bhi     exit_e
+    tst     r0, #2
+    beq     m_try
+    cmp     r2, r3                  @ d two bytes off: one single first
+    bhi     e_word_w
+    ldr     r4, [r2], #4
+    tst     r4, #0x8000
+    streqh  r4, [r0], #2
+    beq     m2_try
+    sub     r2, r2, #4
+    b       e_word_w
+
 o_check:                            @ state O: the next word is the high half of r4
 o_word:
     sub     lr, r2, #4
@@ -594,6 +615,9 @@ m_try:                              @ p (next word) and d aligned, blocks allowe
     cmp     lr, #0x8000
     movhs   lr, #0x8000
     mov     r12, lr, lsl #16
+    ldr     lr, [sp, #4]            @ bit 0: a dense stretch, for these blocks
+    tst     lr, #1
+    beq     s_try_e
     orr     r12, r12, #0x8000
     orr     r12, r12, #2
     mov     lr, #0                  @ the first two words first: a failed block costs more
@@ -638,12 +662,26 @@ m_pair:                             @ two blocks a turn
     subs    r12, r12, #1 << 16
     bcs     m_pair
     b       m_out
-m_failed:                           @ none of this block: its words one by one
+m_failed:                           @ none of this block: the sparse blocks take it
     sub     r2, r2, #36
 m_probe_failed:
+    ldr     lr, [sp, #4]
+    tst     lr, #1
+    beq     m_skip
+    bic     lr, lr, #1              @ the sparse blocks take these words
+    str     lr, [sp, #4]
+    mov     r12, r2
+    ldr     lr, [sp, #12]
+    ldr     r1, [lr, #4]
+    ldr     r3, [lr, #12]
+    sub     r1, r1, #32
+    sub     r3, r3, #32
+    b       m_try
+m_skip:
     ldr     r1, [sp, #8]            @ a stretch that stored nothing: skip twice as far
     cmp     r1, r0                  @ next time; else start again at 32 bytes
     ldr     lr, [sp, #4]
+    bic     lr, lr, #3
     movne   lr, #32
     add     r1, r2, lr
     str     r1, [sp]
@@ -669,6 +707,215 @@ m_none:                             @ no blocks here: the general path up to whe
     cmp     lr, r12
     movhi   r12, lr
     b       e_check
+
+
+@ Blocks for pictures of mostly single pixels: eight 32-bit words in, eight out,
+@ as the blocks above, but each 32-bit word is tested on its own. A word of two
+@ singles is stored as it is; one with a run of 2 in it (its colour beside it,
+@ or the next word) goes out of line. Anything else leaves the blocks at that
+@ word, with nothing of it stored: pixels and words stay in step throughout.
+@
+@ Registers: r0 d, r1 0x80020000, r2 p past the words loaded, r3-r10 the
+@ block, r11 the word after it, r12 the blocks left << 16, lr scratch.
+@ State E: r3-r10 are the words as read. State O: each holds the high half of
+@ the word before and the low half of its own, as stitched in the m2 blocks.
+.macro s_word j, w, ph
+    orrs    lr, \w, \w, ror #16     @ N: a count in it, C: in its low half
+    bmi     s_\ph\()c\j
+    str     \w, [r0], #4
+s_\ph\()n\j:
+.endm
+
+@ The out-of-line part of s_word: \wn is the word after \w.
+.macro s_count j, w, wn, ph
+s_\ph\()c\j:
+    add     r12, r12, #1
+    bcc     s_\ph\()h\j
+    teq     r1, \w, lsl #16         @ a run of 2, its colour the high half
+    tsteq   \w, #0x80000000
+    bne     s_\ph\()x\j
+    mov     lr, \w, lsr #16
+    orr     lr, lr, lr, lsl #16
+    str     lr, [r0], #4
+    b       s_\ph\()n\j
+s_\ph\()h\j:                        @ a single, then a run of 2 with the next word as its colour
+    sub     lr, \w, r1
+    cmp     lr, #0x10000
+    tstlo   \wn, #0x8000
+    bhs     s_\ph\()x\j
+    bne     s_\ph\()x\j
+    orr     lr, lr, \wn, lsl #16
+    str     lr, [r0], #4
+    b       s_\ph\()n\j
+s_\ph\()x\j:                        @ leave at this word
+    .ifc \ph, e
+    sub     r2, r2, #(36 - 4 * \j)     @ at it
+    .else
+    sub     r2, r2, #(32 - 4 * \j)     @ past the word whose high half it is
+    .endif
+    b       s_\ph\()_leave
+.endm
+
+@ [sp, #4] holds how far to skip after blocks that stored nothing, and in its
+@ bit 0 whether m_try takes the dense blocks rather than the sparse ones: set
+@ where the sparse blocks meet runs of 2 in most words, cleared where the
+@ dense ones fail (the sparse ones then take those words).
+@
+@ Where the sparse blocks stop at r2 (r0 d): in r1 and [sp] where blocks may
+@ start again, S_AGAIN bytes on after a stretch that stored a whole block
+@ (which also sets the mode to sparse), else twice as far as last time.
+@ Uses r3 and lr.
+    .equ    S_AGAIN, 16
+    .equ    S_DENSE, 5
+.macro s_stop
+    ldr     r3, [sp, #8]            @ d where the stretch began
+    ldr     lr, [sp, #4]
+    sub     r3, r0, r3
+    bic     r1, lr, #3
+    cmp     r3, #32
+    movlo   r1, r1, lsl #1          @ less than a block: twice as far
+    movhs   r1, #S_AGAIN
+    movhs   lr, #0                  @ a block or more: sparse
+    cmp     r1, #4096
+    movhi   r1, #4096
+    and     lr, lr, #1
+    orr     lr, lr, r1
+    str     lr, [sp, #4]
+    add     r1, r2, r1
+    str     r1, [sp]
+.endm
+
+s_try_e:                            @ from m_try: p and d aligned, r12 the blocks
+    mov     r1, #0x80000000
+    orr     r1, r1, #0x20000
+    ldr     r3, [r2], #4
+s_e_loop:
+    subs    r12, r12, #1 << 16
+    bcc     s_e_out
+    bic     r12, r12, #0xFF
+    ldmia   r2!, {r4-r11}
+    s_word  0, r3, e
+    s_word  1, r4, e
+    s_word  2, r5, e
+    s_word  3, r6, e
+    s_word  4, r7, e
+    s_word  5, r8, e
+    s_word  6, r9, e
+    s_word  7, r10, e
+    mov     r3, r11
+    and     lr, r12, #0xFF          @ runs of 2 in five words or more: dense
+    cmp     lr, #S_DENSE
+    bhs     s_e_dense
+    b       s_e_loop
+    s_count 0, r3, r4, e
+    s_count 1, r4, r5, e
+    s_count 2, r5, r6, e
+    s_count 3, r6, r7, e
+    s_count 4, r7, r8, e
+    s_count 5, r8, r9, e
+    s_count 6, r9, r10, e
+    s_count 7, r10, r11, e
+s_e_dense:                          @ the dense blocks from the next word on
+    sub     r2, r2, #4
+    ldr     lr, [sp, #4]
+    orr     lr, lr, #1
+    str     lr, [sp, #4]
+    str     r2, [sp]
+    mov     r12, r2
+    ldr     lr, [sp, #12]
+    ldr     r1, [lr, #4]
+    ldr     r3, [lr, #12]
+    sub     r1, r1, #32
+    sub     r3, r3, #32
+    b       m_try
+s_e_out:                            @ the next word is the low half of r3, at r2 - 4
+    sub     r2, r2, #4
+    mov     r12, r2
+    b       s_e_restore
+s_e_leave:                          @ r2 at the word left at: the general path past it
+    s_stop
+    mov     r12, r1
+s_e_restore:
+    ldr     lr, [sp, #12]
+    ldr     r1, [lr, #4]
+    ldr     r3, [lr, #12]
+    sub     r1, r1, #32
+    sub     r3, r3, #32
+    b       e_check
+
+s_try_o:                            @ from m2_try: the next word the high half of r4
+    mov     r1, #0x80000000
+    orr     r1, r1, #0x20000
+    mov     r3, r4, lsr #16
+s_o_loop:
+    subs    r12, r12, #1 << 16
+    bcc     s_o_out
+    bic     r12, r12, #0xFF
+    ldmia   r2!, {r4-r11}
+    orr     r3, r3, r4, lsl #16
+    mov     r4, r4, lsr #16
+    orr     r4, r4, r5, lsl #16
+    mov     r5, r5, lsr #16
+    orr     r5, r5, r6, lsl #16
+    mov     r6, r6, lsr #16
+    orr     r6, r6, r7, lsl #16
+    mov     r7, r7, lsr #16
+    orr     r7, r7, r8, lsl #16
+    mov     r8, r8, lsr #16
+    orr     r8, r8, r9, lsl #16
+    mov     r9, r9, lsr #16
+    orr     r9, r9, r10, lsl #16
+    mov     r10, r10, lsr #16
+    orr     r10, r10, r11, lsl #16
+    mov     r11, r11, lsr #16
+    s_word  0, r3, o
+    s_word  1, r4, o
+    s_word  2, r5, o
+    s_word  3, r6, o
+    s_word  4, r7, o
+    s_word  5, r8, o
+    s_word  6, r9, o
+    s_word  7, r10, o
+    mov     r3, r11
+    and     lr, r12, #0xFF          @ runs of 2 in five words or more: dense
+    cmp     lr, #S_DENSE
+    bhs     s_o_dense
+    b       s_o_loop
+    s_count 0, r3, r4, o
+    s_count 1, r4, r5, o
+    s_count 2, r5, r6, o
+    s_count 3, r6, r7, o
+    s_count 4, r7, r8, o
+    s_count 5, r8, r9, o
+    s_count 6, r9, r10, o
+    s_count 7, r10, r11, o
+s_o_dense:
+    ldr     lr, [sp, #4]
+    orr     lr, lr, #1
+    str     lr, [sp, #4]
+    sub     r12, r2, #4
+    str     r12, [sp]
+    ldr     r4, [r2, #-4]
+    ldr     lr, [sp, #12]
+    ldr     r1, [lr, #4]
+    ldr     r3, [lr, #12]
+    sub     r1, r1, #32
+    sub     r3, r3, #32
+    b       m2_try
+s_o_out:                            @ the next word is the high half of the word before r2
+    mov     r12, r2
+    b       s_o_restore
+s_o_leave:                          @ r2 past the word whose high half is next
+    s_stop
+    sub     r12, r1, #4
+s_o_restore:
+    ldr     r4, [r2, #-4]
+    ldr     lr, [sp, #12]
+    ldr     r1, [lr, #4]
+    ldr     r3, [lr, #12]
+    sub     r1, r1, #32
+    sub     r3, r3, #32
+    b       o_check
 
 e_same_odd_pairs:                   @ runs of 2 to an odd d: after the first pixel the
     mov     r5, r4, lsr #16         @ colour word stands for the second, two bytes out
@@ -702,6 +949,9 @@ m2_try:
     cmp     lr, #0x8000
     movhs   lr, #0x8000
     mov     r12, lr, lsl #16
+    ldr     lr, [sp, #4]
+    tst     lr, #1
+    beq     s_try_o
     orr     r12, r12, #0x8000
     orr     r12, r12, #2
     mov     r3, r4, lsr #16
@@ -785,9 +1035,24 @@ m2_pair:                            @ two blocks a turn
 m2_failed:
     sub     r2, r2, #32
 m2_probe_failed:
+    ldr     lr, [sp, #4]
+    tst     lr, #1
+    beq     m2_skip
+    bic     lr, lr, #1
+    str     lr, [sp, #4]
+    sub     r12, r2, #4
+    ldr     r4, [r2, #-4]
+    ldr     lr, [sp, #12]
+    ldr     r1, [lr, #4]
+    ldr     r3, [lr, #12]
+    sub     r1, r1, #32
+    sub     r3, r3, #32
+    b       m2_try
+m2_skip:
     ldr     r1, [sp, #8]            @ a stretch that stored nothing: skip twice as far
     cmp     r1, r0                  @ next time; else start again at 32 bytes
     ldr     lr, [sp, #4]
+    bic     lr, lr, #3
     movne   lr, #32
     add     r1, r2, lr
     str     r1, [sp]

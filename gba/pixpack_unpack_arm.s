@@ -14,7 +14,10 @@
 @ and p points past that word. Runs of literals move eight or seven 32-bit
 @ words a block; runs are stored 32 bits at a time; stretches of single pixels
 @ and runs of 2 in any order go eight words a block too, with the words in
-@ step with the pixels (m_try) or two bytes off them (m2_try).
+@ step with the pixels (m_try) or two bytes off them (m2_try): where runs of 2
+@ are few, blocks that test each 32-bit word on its own and stop at the first
+@ other run (s_try_e, s_try_o); where they are many, blocks that test the
+@ eight at once. The general path takes everything else, a word at a time.
 @
 @ Registers: r0 d, r1 dend - 32 bytes, r2 p (aligned), r3 pend - 32 bytes,
 @ r4 current word, r5 colour in both halves, r12 no block tried below this p

@@ -571,6 +571,28 @@ e_same_odd:                         @ d two bytes off: one run of 3 makes it ali
     sub     r2, r2, #4
     b       e_check
 
+@ A block two bytes out of step: r3 (the word before, in its low half) and the
+@ eight words read into r4-r11 become the pairs of pixels r3-r10; r11 keeps
+@ the high half of the last word for the next block.
+.macro stitch8
+    orr     r3, r3, r4, lsl #16
+    mov     r4, r4, lsr #16
+    orr     r4, r4, r5, lsl #16
+    mov     r5, r5, lsr #16
+    orr     r5, r5, r6, lsl #16
+    mov     r6, r6, lsr #16
+    orr     r6, r6, r7, lsl #16
+    mov     r7, r7, lsr #16
+    orr     r7, r7, r8, lsl #16
+    mov     r8, r8, lsr #16
+    orr     r8, r8, r9, lsl #16
+    mov     r9, r9, lsr #16
+    orr     r9, r9, r10, lsl #16
+    mov     r10, r10, lsr #16
+    orr     r10, r10, r11, lsl #16
+    mov     r11, r11, lsr #16
+.endm
+
 @ Singles and runs of 2 in any order, p and d both aligned. Each count word is
 @ then replaced by the colour word after it, and pixels and words stay in step:
 @ eight 32-bit words in, eight out, plus one word read ahead. A block is stored
@@ -855,22 +877,7 @@ s_o_loop:
     bcc     s_o_out
     bic     r12, r12, #0xFF
     ldmia   r2!, {r4-r11}
-    orr     r3, r3, r4, lsl #16
-    mov     r4, r4, lsr #16
-    orr     r4, r4, r5, lsl #16
-    mov     r5, r5, lsr #16
-    orr     r5, r5, r6, lsl #16
-    mov     r6, r6, lsr #16
-    orr     r6, r6, r7, lsl #16
-    mov     r7, r7, lsr #16
-    orr     r7, r7, r8, lsl #16
-    mov     r8, r8, lsr #16
-    orr     r8, r8, r9, lsl #16
-    mov     r9, r9, lsr #16
-    orr     r9, r9, r10, lsl #16
-    mov     r10, r10, lsr #16
-    orr     r10, r10, r11, lsl #16
-    mov     r11, r11, lsr #16
+    stitch8
     s_word  0, r3, o
     s_word  1, r4, o
     s_word  2, r5, o
@@ -973,22 +980,7 @@ m2_block:
     bcc     m2_out
 m2_pair:                            @ two blocks a turn
     ldmia   r2!, {r4-r11}
-    orr     r3, r3, r4, lsl #16
-    mov     r4, r4, lsr #16
-    orr     r4, r4, r5, lsl #16
-    mov     r5, r5, lsr #16
-    orr     r5, r5, r6, lsl #16
-    mov     r6, r6, lsr #16
-    orr     r6, r6, r7, lsl #16
-    mov     r7, r7, lsr #16
-    orr     r7, r7, r8, lsl #16
-    mov     r8, r8, lsr #16
-    orr     r8, r8, r9, lsl #16
-    mov     r9, r9, lsr #16
-    orr     r9, r9, r10, lsl #16
-    mov     r10, r10, lsr #16
-    orr     r10, r10, r11, lsl #16
-    mov     r11, r11, lsr #16
+    stitch8
     mixed   r3, r4, 1
     mixed   r4, r5, 0
     mixed   r5, r6, 0
@@ -1004,22 +996,7 @@ m2_pair:                            @ two blocks a turn
     subs    r12, r12, #1 << 16
     bcc     m2_out
     ldmia   r2!, {r4-r11}
-    orr     r3, r3, r4, lsl #16
-    mov     r4, r4, lsr #16
-    orr     r4, r4, r5, lsl #16
-    mov     r5, r5, lsr #16
-    orr     r5, r5, r6, lsl #16
-    mov     r6, r6, lsr #16
-    orr     r6, r6, r7, lsl #16
-    mov     r7, r7, lsr #16
-    orr     r7, r7, r8, lsl #16
-    mov     r8, r8, lsr #16
-    orr     r8, r8, r9, lsl #16
-    mov     r9, r9, lsr #16
-    orr     r9, r9, r10, lsl #16
-    mov     r10, r10, lsr #16
-    orr     r10, r10, r11, lsl #16
-    mov     r11, r11, lsr #16
+    stitch8
     mixed   r3, r4, 1
     mixed   r4, r5, 0
     mixed   r5, r6, 0

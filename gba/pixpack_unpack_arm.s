@@ -16,7 +16,7 @@
 @ and runs of 2 in any order go eight words a block too, with the words in
 @ step with the pixels (m_try) or two bytes off them (m2_try): where runs of 2
 @ are few, blocks that test each 32-bit word on its own and stop at the first
-@ other run (s_try_e, s_try_o); where they are many, blocks that test the
+@ other run (s_try_a, s_try_o); where they are many, blocks that test the
 @ eight at once. The general path takes everything else, a word at a time.
 @
 @ Registers: r0 d, r1 dend - 32 bytes, r2 p (aligned), r3 pend - 32 bytes,
@@ -387,7 +387,7 @@ e_word_in:
     g_high  7, r7
     b       e_word_in
 @ The general path has stopped: near an end, word by word; at r12, blocks
-@ of singles and runs of 2, in step or two bytes out of step.
+@ of singles and runs of 2 (m_try takes d two bytes off too).
 g_blocks:
     cmp     r2, r12
     blo     e_check_w
@@ -396,16 +396,7 @@ g_blocks:
     bhs     e_check_w
     cmp     r0, r1
     bhi     exit_e
-    tst     r0, #2
-    beq     m_try
-    cmp     r2, r3                  @ d two bytes off: one single first
-    bhi     e_word_w
-    ldr     r4, [r2], #4
-    tst     r4, #0x8000
-    streqh  r4, [r0], #2
-    beq     m2_try
-    sub     r2, r2, #4
-    b       e_word_w
+    b       m_try
 
 o_check:                            @ state O: the next word is the high half of r4
 o_word:
@@ -623,7 +614,7 @@ e_same_odd:                         @ d two bytes off: one run of 3 makes it ali
     addmis  \w, \w, \n, lsl #16
 .endm
 
-m_try:                              @ p (next word) and d aligned, blocks allowed from r12 on
+m_try:                              @ p (next word) aligned, blocks allowed from r12 on
     cmp     r2, r12
     ldrhs   lr, [sp]
     cmphs   r2, lr
@@ -642,7 +633,9 @@ m_try:                              @ p (next word) and d aligned, blocks allowe
     mov     r12, lr, lsl #16
     ldr     lr, [sp, #4]            @ bit 0: a dense stretch, for these blocks
     tst     lr, #1
-    beq     s_try_e
+    beq     s_try_a
+    tst     r0, #2                  @ the dense blocks want d aligned
+    bne     s_try_a
     orr     r12, r12, #0x8000
     orr     r12, r12, #2
     mov     lr, #0                  @ the first two words first: a failed block costs more
@@ -734,51 +727,143 @@ m_none:                             @ no blocks here: the general path up to whe
     b       e_check
 
 
-@ Blocks for pictures of mostly single pixels: eight 32-bit words in, eight out,
-@ as the blocks above, but each 32-bit word is tested on its own. A word of two
-@ singles is stored as it is; one with a run of 2 in it (its colour beside it,
-@ or the next word) goes out of line. Anything else leaves the blocks at that
-@ word, with nothing of it stored: pixels and words stay in step throughout.
+@ Blocks for pictures of mostly single pixels: eight 32-bit words in at a
+@ time, each tested on its own. A word of two singles is stored as it is,
+@ with one 32-bit store where d is aligned (state a) and two 16-bit ones
+@ where it is two bytes off (state u). A run of 2 or 3 in the word, its colour
+@ beside it or the next word, goes out of line; a run of 3 moves d to the
+@ other state, and takes a block of the room for its extra pixel. Anything
+@ else leaves the blocks at that word, with nothing of it stored: the word is
+@ then the next one in state E, d as it is.
 @
 @ Registers: r0 d, r1 0x80020000, r2 p past the words loaded, r3-r10 the
-@ block, r11 the word after it, r12 the blocks left << 16, lr scratch.
-@ State E: r3-r10 are the words as read. State O: each holds the high half of
-@ the word before and the low half of its own, as stitched in the m2 blocks.
-.macro s_word j, w, ph
+@ block, r11 the word after it, r12 the blocks left << 16 and, in its low
+@ byte, the runs of 2 (low nibble) and of 3 (high) in this block, lr scratch.
+.macro s_word j, w, st
     orrs    lr, \w, \w, ror #16     @ N: a count in it, C: in its low half
-    bmi     s_\ph\()c\j
+    bmi     s_\st\()c\j
+    .ifc \st, a
     str     \w, [r0], #4
-s_\ph\()n\j:
+    .else
+    strh    \w, [r0], #2
+    mov     lr, \w, lsr #16
+    strh    lr, [r0], #2
+    .endif
+s_\st\()n\j:
 .endm
 
-@ The out-of-line part of s_word: \wn is the word after \w.
-.macro s_count j, w, wn, ph
-s_\ph\()c\j:
-    add     r12, r12, #1
-    bcc     s_\ph\()h\j
-    teq     r1, \w, lsl #16         @ a run of 2, its colour the high half
-    tsteq   \w, #0x80000000
-    bne     s_\ph\()x\j
-    mov     lr, \w, lsr #16
+@ Two pixels of the colour in the low half of lr, from d in state \st.
+.macro s_two st
+    .ifc \st, a
     orr     lr, lr, lr, lsl #16
     str     lr, [r0], #4
-    b       s_\ph\()n\j
-s_\ph\()h\j:                        @ a single, then a run of 2 with the next word as its colour
+    .else
+    strh    lr, [r0], #2
+    strh    lr, [r0], #2
+    .endif
+.endm
+
+@ A run of 3 stays in the blocks where there is room for its extra pixel;
+@ else they leave at it.
+.macro s_three st, j
+    cmp     r12, #S_ROOM << 16
+    blo     s_\st\()x\j
+    sub     r12, r12, #1 << 16
+    add     r12, r12, #0x10         @ runs of 3 in the block
+.endm
+
+@ The out-of-line part of s_word: \wn is the word after \w, \other the other state.
+.macro s_count j, w, wn, st, other
+s_\st\()c\j:
+    bcc     s_\st\()h\j
+    teq     r1, \w, lsl #16         @ a run of 2, its colour the high half
+    tsteq   \w, #0x80000000
+    bne     s_\st\()t\j
+    add     r12, r12, #1            @ runs of 2 in the block
+    mov     lr, \w, lsr #16
+    s_two   \st
+    b       s_\st\()n\j
+s_\st\()h\j:                        @ a single, then a run of 2 with the next word as its colour
     sub     lr, \w, r1
     cmp     lr, #0x10000
     tstlo   \wn, #0x8000
-    bhs     s_\ph\()x\j
-    bne     s_\ph\()x\j
+    bhs     s_\st\()k\j
+    bne     s_\st\()x\j
+    add     r12, r12, #1
+    .ifc \st, a
     orr     lr, lr, \wn, lsl #16
     str     lr, [r0], #4
-    b       s_\ph\()n\j
-s_\ph\()x\j:                        @ leave at this word
-    .ifc \ph, e
-    sub     r2, r2, #(36 - 4 * \j)     @ at it
     .else
-    sub     r2, r2, #(32 - 4 * \j)     @ past the word whose high half it is
+    strh    lr, [r0], #2
+    strh    \wn, [r0], #2
     .endif
-    b       s_\ph\()_leave
+    b       s_\st\()n\j
+s_\st\()t\j:                        @ a run of 3, its colour the high half?
+    mov     lr, \w, lsl #16
+    sub     lr, lr, r1
+    cmp     lr, #0x10000
+    tsteq   \w, #0x80000000
+    bne     s_\st\()x\j
+    s_three \st, \j
+    mov     lr, \w, lsr #16
+    strh    lr, [r0], #2
+    s_two   \other
+    b       s_\other\()n\j
+s_\st\()k\j:                        @ a single, then a run of 3 with the next word as its colour?
+    cmp     lr, #0x18000
+    bhs     s_\st\()x\j
+    tst     \wn, #0x8000
+    bne     s_\st\()x\j
+    s_three \st, \j
+    .ifc \st, a
+    mov     lr, \w, lsl #16        @ the single and the colour
+    mov     lr, lr, lsr #16
+    orr     lr, lr, \wn, lsl #16
+    str     lr, [r0], #4
+    .else
+    strh    \w, [r0], #2
+    strh    \wn, [r0], #2
+    .endif
+    strh    \wn, [r0], #2           @ the third pixel is the next word
+    b       s_\other\()n\j
+s_\st\()x\j:                        @ leave at this word
+    sub     r2, r2, #(36 - 4 * \j)
+    b       s_leave
+.endm
+
+@ A block of state \st, then the next: ends at s_\st\()_tail.
+.macro s_block st, other
+s_\st\()_loop:
+    subs    r12, r12, #1 << 16
+    bcc     s_out
+    bic     r12, r12, #0xFF
+    ldmia   r2!, {r4-r11}
+    s_word  0, r3, \st
+    s_word  1, r4, \st
+    s_word  2, r5, \st
+    s_word  3, r6, \st
+    s_word  4, r7, \st
+    s_word  5, r8, \st
+    s_word  6, r9, \st
+    s_word  7, r10, \st
+    mov     r3, r11
+    and     lr, r12, #0xFF          @ low nibble: runs of 2, high: runs of 3
+    cmp     lr, #0x20               @ two runs of 3 or more: the general path
+    bhs     s_away
+    .ifc \st, a
+    sub     lr, lr, #S_DENSE        @ runs of 2 in five words or more: dense
+    cmp     lr, #0x10 - S_DENSE
+    blo     s_dense
+    .endif
+    b       s_\st\()_loop
+    s_count 0, r3, r4, \st, \other
+    s_count 1, r4, r5, \st, \other
+    s_count 2, r5, r6, \st, \other
+    s_count 3, r6, r7, \st, \other
+    s_count 4, r7, r8, \st, \other
+    s_count 5, r8, r9, \st, \other
+    s_count 6, r9, r10, \st, \other
+    s_count 7, r10, r11, \st, \other
 .endm
 
 @ [sp, #4] holds how far to skip after blocks that stored nothing, and in its
@@ -792,6 +877,8 @@ s_\ph\()x\j:                        @ leave at this word
 @ Uses r3 and lr.
     .equ    S_AGAIN, 16
     .equ    S_DENSE, 5
+    .equ    S_AWAY, 8192            @ bytes left to the other paths where runs of 3 abound
+    .equ    S_ROOM, 2               @ blocks left that a run of 3 needs (one for its pixel)
 .macro s_stop
     ldr     r3, [sp, #8]            @ d where the stretch began
     ldr     lr, [sp, #4]
@@ -810,37 +897,58 @@ s_\ph\()x\j:                        @ leave at this word
     str     r1, [sp]
 .endm
 
-s_try_e:                            @ from m_try: p and d aligned, r12 the blocks
+s_try_a:                            @ from m_try: p aligned, r12 the blocks
     mov     r1, #0x80000000
     orr     r1, r1, #0x20000
     ldr     r3, [r2], #4
-s_e_loop:
-    subs    r12, r12, #1 << 16
-    bcc     s_e_out
-    bic     r12, r12, #0xFF
-    ldmia   r2!, {r4-r11}
-    s_word  0, r3, e
-    s_word  1, r4, e
-    s_word  2, r5, e
-    s_word  3, r6, e
-    s_word  4, r7, e
-    s_word  5, r8, e
-    s_word  6, r9, e
-    s_word  7, r10, e
-    mov     r3, r11
-    and     lr, r12, #0xFF          @ runs of 2 in five words or more: dense
-    cmp     lr, #S_DENSE
-    bhs     s_e_dense
-    b       s_e_loop
-    s_count 0, r3, r4, e
-    s_count 1, r4, r5, e
-    s_count 2, r5, r6, e
-    s_count 3, r6, r7, e
-    s_count 4, r7, r8, e
-    s_count 5, r8, r9, e
-    s_count 6, r9, r10, e
-    s_count 7, r10, r11, e
-s_e_dense:                          @ the dense blocks from the next word on
+    tst     r0, #2
+    bne     s_u_loop
+    b       s_a_loop
+
+s_try_o:                            @ from m2_try: the next word the high half of r4
+    tst     r4, #0x80000000         @ a count: not here
+    bne     m2_none
+    cmp     r12, #2 << 16           @ a word more than those blocks: one block fewer
+    blo     m2_none
+    sub     r12, r12, #1 << 16
+    mov     lr, r4, lsr #16
+    strh    lr, [r0], #2
+    mov     r1, #0x80000000
+    orr     r1, r1, #0x20000
+    ldr     r3, [r2], #4
+    tst     r0, #2
+    bne     s_u_loop
+    b       s_a_loop
+
+    s_block a, u
+    s_block u, a
+
+s_out:                              @ the next word is the low half of r3, at r2 - 4
+    sub     r2, r2, #4
+    mov     r12, r2
+    b       s_restore
+s_leave:                            @ r2 at the word left at: the general path past it
+    s_stop
+    mov     r12, r1
+    b       s_restore
+s_away:                             @ word by word, and no blocks for S_AWAY bytes
+    sub     r2, r2, #4
+    add     r12, r2, #S_AWAY
+    str     r12, [sp]
+    ldr     lr, [sp, #12]
+    ldr     r1, [lr, #4]
+    ldr     r3, [lr, #12]
+    sub     r1, r1, #32
+    sub     r3, r3, #32
+    b       e_check_w
+s_restore:
+    ldr     lr, [sp, #12]
+    ldr     r1, [lr, #4]
+    ldr     r3, [lr, #12]
+    sub     r1, r1, #32
+    sub     r3, r3, #32
+    b       e_check
+s_dense:                            @ the dense blocks from the next word on (d aligned)
     sub     r2, r2, #4
     ldr     lr, [sp, #4]
     orr     lr, lr, #1
@@ -853,79 +961,6 @@ s_e_dense:                          @ the dense blocks from the next word on
     sub     r1, r1, #32
     sub     r3, r3, #32
     b       m_try
-s_e_out:                            @ the next word is the low half of r3, at r2 - 4
-    sub     r2, r2, #4
-    mov     r12, r2
-    b       s_e_restore
-s_e_leave:                          @ r2 at the word left at: the general path past it
-    s_stop
-    mov     r12, r1
-s_e_restore:
-    ldr     lr, [sp, #12]
-    ldr     r1, [lr, #4]
-    ldr     r3, [lr, #12]
-    sub     r1, r1, #32
-    sub     r3, r3, #32
-    b       e_check
-
-s_try_o:                            @ from m2_try: the next word the high half of r4
-    mov     r1, #0x80000000
-    orr     r1, r1, #0x20000
-    mov     r3, r4, lsr #16
-s_o_loop:
-    subs    r12, r12, #1 << 16
-    bcc     s_o_out
-    bic     r12, r12, #0xFF
-    ldmia   r2!, {r4-r11}
-    stitch8
-    s_word  0, r3, o
-    s_word  1, r4, o
-    s_word  2, r5, o
-    s_word  3, r6, o
-    s_word  4, r7, o
-    s_word  5, r8, o
-    s_word  6, r9, o
-    s_word  7, r10, o
-    mov     r3, r11
-    and     lr, r12, #0xFF          @ runs of 2 in five words or more: dense
-    cmp     lr, #S_DENSE
-    bhs     s_o_dense
-    b       s_o_loop
-    s_count 0, r3, r4, o
-    s_count 1, r4, r5, o
-    s_count 2, r5, r6, o
-    s_count 3, r6, r7, o
-    s_count 4, r7, r8, o
-    s_count 5, r8, r9, o
-    s_count 6, r9, r10, o
-    s_count 7, r10, r11, o
-s_o_dense:
-    ldr     lr, [sp, #4]
-    orr     lr, lr, #1
-    str     lr, [sp, #4]
-    sub     r12, r2, #4
-    str     r12, [sp]
-    ldr     r4, [r2, #-4]
-    ldr     lr, [sp, #12]
-    ldr     r1, [lr, #4]
-    ldr     r3, [lr, #12]
-    sub     r1, r1, #32
-    sub     r3, r3, #32
-    b       m2_try
-s_o_out:                            @ the next word is the high half of the word before r2
-    mov     r12, r2
-    b       s_o_restore
-s_o_leave:                          @ r2 past the word whose high half is next
-    s_stop
-    sub     r12, r1, #4
-s_o_restore:
-    ldr     r4, [r2, #-4]
-    ldr     lr, [sp, #12]
-    ldr     r1, [lr, #4]
-    ldr     r3, [lr, #12]
-    sub     r1, r1, #32
-    sub     r3, r3, #32
-    b       o_check
 
 e_same_odd_pairs:                   @ runs of 2 to an odd d: after the first pixel the
     mov     r5, r4, lsr #16         @ colour word stands for the second, two bytes out

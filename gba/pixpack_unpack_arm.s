@@ -15,9 +15,10 @@
 @ words a block; runs are stored 32 bits at a time; stretches of single pixels
 @ and runs of 2 in any order go eight words a block too, with the words in
 @ step with the pixels (m_try) or two bytes off them (m2_try): where runs of 2
-@ are few, blocks that test each 32-bit word on its own and stop at the first
-@ other run (s_try_a, s_try_o); where they are many, blocks that test the
-@ eight at once. The general path takes everything else, a word at a time.
+@ are few, blocks that test each 32-bit word on its own, take runs of 3 too
+@ and stop at the first other run (s_try_a, s_try_o); where they are many,
+@ blocks that test the eight at once. The general path takes everything
+@ else, a word at a time.
 @
 @ Registers: r0 d, r1 dend - 32 bytes, r2 p (aligned), r3 pend - 32 bytes,
 @ r4 current word, r5 colour in both halves, r12 no block tried below this p
@@ -128,6 +129,15 @@
     cmp     lr, #12 << 17
     bhs     2b
     b       1b                      @ C clear: \mid knows a long run
+.endm
+
+@ r1 and r3 again: dend and pend, each less 32 bytes, from the cursor on the stack.
+.macro limits
+    ldr     lr, [sp, #12]
+    ldr     r1, [lr, #4]
+    ldr     r3, [lr, #12]
+    sub     r1, r1, #32
+    sub     r3, r3, #32
 .endm
 
 pixpack_bulk:
@@ -689,11 +699,7 @@ m_probe_failed:
     bic     lr, lr, #1              @ the sparse blocks take these words
     str     lr, [sp, #4]
     mov     r12, r2
-    ldr     lr, [sp, #12]
-    ldr     r1, [lr, #4]
-    ldr     r3, [lr, #12]
-    sub     r1, r1, #32
-    sub     r3, r3, #32
+    limits
     b       m_try
 m_skip:
     ldr     r1, [sp, #8]            @ a stretch that stored nothing: skip twice as far
@@ -713,11 +719,7 @@ m_out:                              @ near an end
     sub     r2, r2, #4
     mov     r12, r2
 m_restore:
-    ldr     lr, [sp, #12]
-    ldr     r1, [lr, #4]
-    ldr     r3, [lr, #12]
-    sub     r1, r1, #32
-    sub     r3, r3, #32
+    limits
     b       e_check
 m_none:                             @ no blocks here: the general path up to where they are
     ldr     lr, [sp]
@@ -831,7 +833,7 @@ s_\st\()x\j:                        @ leave at this word
     b       s_leave
 .endm
 
-@ A block of state \st, then the next: ends at s_\st\()_tail.
+@ Blocks of state \st, one after another, with their out-of-line parts.
 .macro s_block st, other
 s_\st\()_loop:
     subs    r12, r12, #1 << 16
@@ -935,18 +937,10 @@ s_away:                             @ word by word, and no blocks for S_AWAY byt
     sub     r2, r2, #4
     add     r12, r2, #S_AWAY
     str     r12, [sp]
-    ldr     lr, [sp, #12]
-    ldr     r1, [lr, #4]
-    ldr     r3, [lr, #12]
-    sub     r1, r1, #32
-    sub     r3, r3, #32
+    limits
     b       e_check_w
 s_restore:
-    ldr     lr, [sp, #12]
-    ldr     r1, [lr, #4]
-    ldr     r3, [lr, #12]
-    sub     r1, r1, #32
-    sub     r3, r3, #32
+    limits
     b       e_check
 s_dense:                            @ the dense blocks from the next word on (d aligned)
     sub     r2, r2, #4
@@ -955,11 +949,7 @@ s_dense:                            @ the dense blocks from the next word on (d 
     str     lr, [sp, #4]
     str     r2, [sp]
     mov     r12, r2
-    ldr     lr, [sp, #12]
-    ldr     r1, [lr, #4]
-    ldr     r3, [lr, #12]
-    sub     r1, r1, #32
-    sub     r3, r3, #32
+    limits
     b       m_try
 
 e_same_odd_pairs:                   @ runs of 2 to an odd d: after the first pixel the
@@ -1057,11 +1047,7 @@ m2_probe_failed:
     str     lr, [sp, #4]
     sub     r12, r2, #4
     ldr     r4, [r2, #-4]
-    ldr     lr, [sp, #12]
-    ldr     r1, [lr, #4]
-    ldr     r3, [lr, #12]
-    sub     r1, r1, #32
-    sub     r3, r3, #32
+    limits
     b       m2_try
 m2_skip:
     ldr     r1, [sp, #8]            @ a stretch that stored nothing: skip twice as far
@@ -1081,11 +1067,7 @@ m2_out:
     mov     r12, r2
 m2_restore:
     ldr     r4, [r2, #-4]
-    ldr     lr, [sp, #12]
-    ldr     r1, [lr, #4]
-    ldr     r3, [lr, #12]
-    sub     r1, r1, #32
-    sub     r3, r3, #32
+    limits
     b       o_check
 m2_none:
     ldr     lr, [sp]

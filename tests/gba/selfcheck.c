@@ -63,14 +63,29 @@ static int reference(u16 *dst, size_t n, const u16 *src, size_t count)
 
 /* Words for about `pixels` pixels: streaks of literals, short runs, the odd long
  * one, streaks of runs of one length (2 or 3), streaks of single pixels and
- * runs of 2 in any order and streaks of singles and runs of 1 to 13; now and then one that breaks the streak: another
- * length, or a count where the colour should be. */
+ * runs of 2 in any order, streaks of singles and runs of 1 to 13, and long
+ * streaks of mostly singles with some runs of 2 and 3; now and then one that
+ * breaks the streak: another length, or a count where the colour should be. */
 static size_t make_words(u16 *out, size_t pixels, size_t *made)
 {
     size_t n = 0, p = 0;
     while (p < pixels && n + 2 <= MAX_WORDS - 64) {
-        u32 kind = below(17);
-        if (kind >= 14) {
+        u32 kind = below(19);
+        if (kind >= 17) {
+            /* Mostly single pixels, some runs of 2 and 3, now and then another
+             * length: as in a photograph, long enough for many blocks. */
+            for (u32 k = below(200) + 1; k && p < pixels && n + 2 <= MAX_WORDS - 64; --k) {
+                u32 pick = below(100), len = pick < 80 ? 1 : pick < 94 ? 2 : pick < 99 ? 3 : below(7);
+                if (len == 1) {
+                    out[n++] = (u16)(next_random() & 0x7FFF);
+                    ++p;
+                    continue;
+                }
+                out[n++] = (u16)(0x8000 | len);
+                out[n++] = (u16)((next_random() & 0x7FFF) | (below(60) == 0 && trial_errors ? 0x8000 : 0));
+                p += len;
+            }
+        } else if (kind >= 14) {
             /* Singles and runs of 1 to 13 at random: the general path, each run
              * at every place of a block, across the table's longest and past it. */
             for (u32 k = below(120) + 1; k && p < pixels && n + 2 <= MAX_WORDS - 64; --k) {

@@ -133,7 +133,7 @@
 
 @ r1 and r3 again: dend and pend, each less 32 bytes, from the cursor on the stack.
 .macro limits
-    ldr     lr, [sp, #12]
+    ldr     lr, [sp, #16]
     ldr     r1, [lr, #4]
     ldr     r3, [lr, #12]
     sub     r1, r1, #32
@@ -144,7 +144,8 @@ pixpack_bulk:
     push    {r0, r4-r11, lr}
     mov     r12, #32                @ below sp: blocks of singles and runs of 2 from
     mov     r4, #0                  @ this p on, the distance to skip after a failed one,
-    push    {r4, r12, lr}           @ and d where the last stretch of them began
+    push    {r4}                    @ d where the last stretch of them began, and d at
+    push    {r4, r12, lr}           @ the last of them with two runs of 3 or more
     ldm     r0, {r0-r3}
     sub     r1, r1, #32
     sub     r3, r3, #32
@@ -771,7 +772,7 @@ s_\st\()n\j:
     cmp     r12, #S_ROOM << 16
     blo     s_\st\()x\j
     sub     r12, r12, #1 << 16
-    add     r12, r12, #0x10         @ runs of 3 in the block
+    add     r12, r12, #0x11         @ runs of 3, and of 2 or 3, in the block
 .endm
 
 @ The out-of-line part of s_word: \wn is the word after \w, \other the other state.
@@ -849,14 +850,21 @@ s_\st\()_loop:
     s_word  6, r9, \st
     s_word  7, r10, \st
     mov     r3, r11
-    and     lr, r12, #0xFF          @ low nibble: runs of 2, high: runs of 3
-    cmp     lr, #0x20               @ two runs of 3 or more: the general path
-    bhs     s_away
+    and     lr, r12, #0xFF          @ low nibble: runs of 2 or 3, high: runs of 3
+    cmp     lr, #0x14               @ two runs of 3, or one among four runs: s_thick
+    bhs     s_\st\()_thick
     .ifc \st, a
     sub     lr, lr, #S_DENSE        @ runs of 2 in five words or more: dense
     cmp     lr, #0x10 - S_DENSE
     blo     s_dense
     .endif
+    b       s_\st\()_loop
+s_\st\()_thick:                     @ the second such block within S_NEAR bytes: away
+    ldr     lr, [sp, #12]
+    str     r0, [sp, #12]
+    sub     lr, r0, lr
+    cmp     lr, #S_NEAR
+    blo     s_away
     b       s_\st\()_loop
     s_count 0, r3, r4, \st, \other
     s_count 1, r4, r5, \st, \other
@@ -880,6 +888,7 @@ s_\st\()_loop:
     .equ    S_AGAIN, 16
     .equ    S_DENSE, 5
     .equ    S_AWAY, 8192            @ bytes left to the other paths where runs of 3 abound
+    .equ    S_NEAR, 512
     .equ    S_ROOM, 2               @ blocks left that a run of 3 needs (one for its pixel)
 .macro s_stop
     ldr     r3, [sp, #8]            @ d where the stretch began
@@ -1303,7 +1312,7 @@ exit_e_loaded2:
 exit_e_loaded:
     sub     r2, r2, #4
 exit_e:
-    add     sp, sp, #12
+    add     sp, sp, #16
     pop     {r3}
     str     r0, [r3]
     str     r2, [r3, #8]

@@ -839,6 +839,7 @@ s_\st\()x\j:                        @ leave at this word
 s_\st\()_loop:
     subs    r12, r12, #1 << 16
     bcc     s_out
+s_\st\()_go:
     bic     r12, r12, #0xFF
     ldmia   r2!, {r4-r11}
     s_word  0, r3, \st
@@ -858,7 +859,9 @@ s_\st\()_loop:
     cmp     lr, #0x10 - S_DENSE
     blo     s_dense
     .endif
-    b       s_\st\()_loop
+    subs    r12, r12, #1 << 16
+    bcs     s_\st\()_go
+    b       s_out
 s_\st\()_thick:                     @ the second such block within S_NEAR bytes: away
     ldr     lr, [sp, #12]
     str     r0, [sp, #12]

@@ -239,6 +239,14 @@ g_pos\k:
     .endr
 .endm
 
+@ The next block of the general path, or g_blocks where it stops.
+.macro g_next
+    cmp     r2, r10
+    cmplo   r0, r11
+    blo     e_word_go
+    b       g_blocks
+.endm
+
 @ The end of a short run's entry: the rest of the block from position p on,
 @ as in the loop, then the next block, so that a run costs no branch back.
 @ Entries are G_ENTRY bytes from the label \start.
@@ -261,7 +269,7 @@ g_pos\k:
     .if \p <= 7
     g_rest_at 7, r7, 0
     .endif
-    b       e_word_in
+    g_next
     .ifnb \start
     .fill   (\start + G_ENTRY - .) / 4, 4, 0xE1A00000
     .endif
@@ -387,6 +395,7 @@ e_word_in:
     cmp     r2, r10
     cmplo   r0, r11
     bhs     g_blocks
+e_word_go:
     ldmia   r2!, {r4-r7}
     g_low   0, r4
     g_high  1, r4
@@ -396,7 +405,7 @@ e_word_in:
     g_high  5, r6
     g_low   6, r7
     g_high  7, r7
-    b       e_word_in
+    g_next
 @ The general path has stopped: near an end, word by word; at r12, blocks
 @ of singles and runs of 2 (m_try takes d two bytes off too).
 g_blocks:

@@ -3,7 +3,9 @@
 # tests/gba/test_pictures.h makes, by default runs whose lengths are picked at
 # random from a list (pick:L) and photograph-like pictures (photo:A): a search
 # for the decoder's slowest input beyond the fixed cases of gba_cycles.sh.
-# Each picture is also checked pixel for pixel. Prints the slowest last.
+# Each picture is also checked pixel for pixel. The last columns are the same
+# decoder built as plain C (PIXPACK_NO_ASM, ARM code in IWRAM) on the same
+# picture, and how many times faster the ARM bulk is. Prints the slowest last.
 #
 #   bench/gba_mixes.sh [BUILD_DIR] [KIND...]   (default: build, a table of kinds)
 set -euo pipefail
@@ -20,14 +22,25 @@ gba=$build/tests/gba
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 frame=280896
+flags=(-mcpu=arm7tdmi -mthumb -mthumb-interwork -O2 -std=c99 -ffreestanding -nostdlib)
+arm-none-eabi-gcc "${flags[@]}" -DPIXPACK_NO_ASM -c gba/pixpack_unpack.c -o "$work/plain.o"
+rom() {  # rom NAME OBJECTS...: the test ROM for $work/picture.c
+  local name=$1
+  shift
+  arm-none-eabi-gcc "${flags[@]}" -I"$work" -Itests/gba -Igba -T tests/gba/gba.ld "$gba/crt0.o" \
+    tests/gba/main.c "$@" -lgcc -o "$work/$name.elf"
+  arm-none-eabi-objcopy -O binary "$work/$name.elf" "$work/$name.gba"
+}
+printf '%-18s %10s %6s %10s %7s\n' kind cycles frame "plain C" faster
 for mix in "${mixes[@]}"; do
   "$gba/make_test_picture" "$mix" 240 160 "$work/picture.bmp"
   "$build/cli/pixpack-convert" -o "$work/picture.c" -n picture "$work/picture.bmp"
-  arm-none-eabi-gcc -mcpu=arm7tdmi -mthumb -mthumb-interwork -O2 -std=c99 -ffreestanding \
-    -nostdlib -I"$work" -Itests/gba -Igba -T tests/gba/gba.ld "$gba/crt0.o" tests/gba/main.c \
-    "$gba/pixpack_unpack.o" "$gba/pixpack_unpack_arm.o" -lgcc -o "$work/mix.elf"
-  arm-none-eabi-objcopy -O binary "$work/mix.elf" "$work/mix.gba"
+  rom mix "$gba/pixpack_unpack.o" "$gba/pixpack_unpack_arm.o"
+  rom plain "$work/plain.o"
   "$gba/gba_run" "$work/mix.gba" --picture "$work/picture.bmp" >/dev/null
+  "$gba/gba_run" "$work/plain.gba" --picture "$work/picture.bmp" >/dev/null
   read -r fast _ < <("$gba/gba_run" "$work/mix.gba" --cycles)
-  printf '%-18s %10d %5d%%\n' "$mix" "$fast" $((fast * 100 / frame))
+  read -r plain _ < <("$gba/gba_run" "$work/plain.gba" --cycles)
+  printf '%-18s %10d %5d%% %10d %6d.%dx\n' "$mix" "$fast" $((fast * 100 / frame)) "$plain" \
+    $((plain / fast)) $((plain * 10 / fast % 10))
 done | sort -k2 -n

@@ -750,7 +750,7 @@ m_none:                             @ no blocks here: the general path up to whe
 @
 @ Registers: r0 d, r1 0x80020000, r2 p past the words loaded, r3-r10 the
 @ block, r11 the word after it, r12 the blocks left << 16 and, in its low
-@ byte, the runs of 2 (low nibble) and of 3 (high) in this block, lr scratch.
+@ byte, the runs of 2 or 3 (low nibble) and of 3 (high) in this block, lr scratch.
 .macro s_word j, w, st
     orrs    lr, \w, \w, ror #16     @ N: a count in it, C: in its low half
     bmi     s_\st\()c\j
@@ -864,7 +864,7 @@ s_\st\()_go:
     cmp     lr, #0x14               @ two runs of 3, or one among four runs: s_thick
     bhs     s_\st\()_thick
     .ifc \st, a
-    sub     lr, lr, #S_DENSE        @ runs of 2 in five words or more: dense
+    sub     lr, lr, #S_DENSE        @ five runs of 2 or more, none of 3: dense
     cmp     lr, #0x10 - S_DENSE
     blo     s_dense
     .endif

@@ -634,6 +634,24 @@ e_same_odd:                         @ d two bytes off: one run of 3 makes it ali
     addmis  \w, \w, \n, lsl #16
 .endm
 
+@ The block r3-r10 (r11 the word after it) through mixed: stored, with r3 the
+@ word after and the blocks left counted down (C clear: none), or on to \fail.
+.macro mixed8 fail
+    mixed   r3, r4, 1
+    mixed   r4, r5, 0
+    mixed   r5, r6, 0
+    mixed   r6, r7, 0
+    mixed   r7, r8, 0
+    mixed   r8, r9, 0
+    mixed   r9, r10, 0
+    mixed   r10, r11, 0
+    movpls  r1, lr, lsr #15         @ N: the last count has a count after it
+    bne     \fail
+    stmia   r0!, {r3-r10}
+    mov     r3, r11
+    subs    r12, r12, #1 << 16
+.endm
+
 m_try:                              @ p (next word) aligned, blocks allowed from r12 on
     cmp     r2, r12
     ldrhs   lr, [sp]
@@ -670,34 +688,10 @@ m_block:
     bcc     m_out
 m_pair:                             @ two blocks a turn
     ldmia   r2!, {r4-r11}
-    mixed   r3, r4, 1
-    mixed   r4, r5, 0
-    mixed   r5, r6, 0
-    mixed   r6, r7, 0
-    mixed   r7, r8, 0
-    mixed   r8, r9, 0
-    mixed   r9, r10, 0
-    mixed   r10, r11, 0
-    movpls  r1, lr, lsr #15         @ N: the last count has a count after it
-    bne     m_failed
-    stmia   r0!, {r3-r10}
-    mov     r3, r11
-    subs    r12, r12, #1 << 16
+    mixed8  m_failed
     bcc     m_out
     ldmia   r2!, {r4-r11}
-    mixed   r3, r4, 1
-    mixed   r4, r5, 0
-    mixed   r5, r6, 0
-    mixed   r6, r7, 0
-    mixed   r7, r8, 0
-    mixed   r8, r9, 0
-    mixed   r9, r10, 0
-    mixed   r10, r11, 0
-    movpls  r1, lr, lsr #15         @ N: the last count has a count after it
-    bne     m_failed
-    stmia   r0!, {r3-r10}
-    mov     r3, r11
-    subs    r12, r12, #1 << 16
+    mixed8  m_failed
     bcs     m_pair
     b       m_out
 m_failed:                           @ none of this block: the sparse blocks take it
@@ -1027,35 +1021,11 @@ m2_block:
 m2_pair:                            @ two blocks a turn
     ldmia   r2!, {r4-r11}
     stitch8
-    mixed   r3, r4, 1
-    mixed   r4, r5, 0
-    mixed   r5, r6, 0
-    mixed   r6, r7, 0
-    mixed   r7, r8, 0
-    mixed   r8, r9, 0
-    mixed   r9, r10, 0
-    mixed   r10, r11, 0
-    movpls  r1, lr, lsr #15
-    bne     m2_failed
-    stmia   r0!, {r3-r10}
-    mov     r3, r11
-    subs    r12, r12, #1 << 16
+    mixed8  m2_failed
     bcc     m2_out
     ldmia   r2!, {r4-r11}
     stitch8
-    mixed   r3, r4, 1
-    mixed   r4, r5, 0
-    mixed   r5, r6, 0
-    mixed   r6, r7, 0
-    mixed   r7, r8, 0
-    mixed   r8, r9, 0
-    mixed   r9, r10, 0
-    mixed   r10, r11, 0
-    movpls  r1, lr, lsr #15
-    bne     m2_failed
-    stmia   r0!, {r3-r10}
-    mov     r3, r11
-    subs    r12, r12, #1 << 16
+    mixed8  m2_failed
     bcs     m2_pair
     b       m2_out
 m2_failed:

@@ -1,6 +1,14 @@
 @ Start-up code of the test ROM: the cartridge header, then copies of the
 @ sections that run from RAM, then main.
 
+@ A section from where the ROM holds it to where the linker script put it.
+.macro copy_section name
+    ldr     r0, =__\name\()_lma
+    ldr     r1, =__\name\()_start
+    ldr     r2, =__\name\()_end
+    bl      copy
+.endm
+
     .section .crt0, "ax"
     .arm
     .global _start
@@ -22,18 +30,9 @@ start:
     msr     cpsr_c, r0
     ldr     sp, =0x03007F00
 
-    ldr     r0, =__iwram_lma
-    ldr     r1, =__iwram_start
-    ldr     r2, =__iwram_end
-    bl      copy
-    ldr     r0, =__data_lma
-    ldr     r1, =__data_start
-    ldr     r2, =__data_end
-    bl      copy
-    ldr     r0, =__ewram_lma
-    ldr     r1, =__ewram_start
-    ldr     r2, =__ewram_end
-    bl      copy
+    copy_section iwram
+    copy_section data
+    copy_section ewram
 
     ldr     r1, =__bss_start
     ldr     r2, =__bss_end

@@ -696,33 +696,16 @@ m_pair:                             @ two blocks a turn
     b       m_out
 m_failed:                           @ none of this block: the sparse blocks take it
     sub     r2, r2, #36
-m_probe_failed:
+m_probe_failed:                     @ dense blocks run only in their mode: the sparse take over
     ldr     lr, [sp, #4]
-    tst     lr, #1
-    beq     m_skip
-    bic     lr, lr, #1              @ the sparse blocks take these words
+    bic     lr, lr, #1
     str     lr, [sp, #4]
     mov     r12, r2
     limits
     b       m_try
-m_skip:
-    ldr     r1, [sp, #8]            @ a stretch that stored nothing: skip twice as far
-    cmp     r1, r0                  @ next time; else start again at 32 bytes
-    ldr     lr, [sp, #4]
-    bic     lr, lr, #3
-    movne   lr, #32
-    add     r1, r2, lr
-    str     r1, [sp]
-    moveq   lr, lr, lsl #1
-    cmp     lr, #4096
-    movhi   lr, #4096
-    str     lr, [sp, #4]
-    mov     r12, r1                 @ the general path up to there
-    b       m_restore
 m_out:                              @ near an end
     sub     r2, r2, #4
     mov     r12, r2
-m_restore:
     limits
     b       e_check
 m_none:                             @ no blocks here: the general path up to where they are
@@ -1032,31 +1015,14 @@ m2_failed:
     sub     r2, r2, #32
 m2_probe_failed:
     ldr     lr, [sp, #4]
-    tst     lr, #1
-    beq     m2_skip
     bic     lr, lr, #1
     str     lr, [sp, #4]
     sub     r12, r2, #4
     ldr     r4, [r2, #-4]
     limits
     b       m2_try
-m2_skip:
-    ldr     r1, [sp, #8]            @ a stretch that stored nothing: skip twice as far
-    cmp     r1, r0                  @ next time; else start again at 32 bytes
-    ldr     lr, [sp, #4]
-    bic     lr, lr, #3
-    movne   lr, #32
-    add     r1, r2, lr
-    str     r1, [sp]
-    moveq   lr, lr, lsl #1
-    cmp     lr, #4096
-    movhi   lr, #4096
-    str     lr, [sp, #4]
-    sub     r12, r1, #4
-    b       m2_restore
 m2_out:
     mov     r12, r2
-m2_restore:
     ldr     r4, [r2, #-4]
     limits
     b       o_check

@@ -111,7 +111,7 @@ inline picture make_picture(std::string_view kind, int width, int height) {
     }
   } else if (kind.substr(0, 6) == "photo:") {
     const int amplitude = std::stoi(std::string(kind.substr(6)));
-    auto wave = [&](int x, int y, double fx, double fy, double phase) {
+    auto wave = [](int x, int y, double fx, double fy, double phase) {
       return std::sin(x * fx + y * fy + phase);
     };
     for (int y = 0; y < height; ++y)
@@ -136,6 +136,8 @@ inline picture make_picture(std::string_view kind, int width, int height) {
       lengths.push_back(n);
       at += used + 1;
     }
+    if (lengths.empty())
+      throw std::invalid_argument("no run lengths: " + std::string(kind));
     pixel_value colour = any();
     for (std::size_t i = 0; i < size;) {
       colour = differs(colour);

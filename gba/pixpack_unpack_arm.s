@@ -587,21 +587,18 @@ e_same_odd:                         @ d two bytes off: one run of 3 makes it ali
 @ the high half of the last word for the next block.
 .macro stitch8
     orr     r3, r3, r4, lsl #16
-    mov     r4, r4, lsr #16
-    orr     r4, r4, r5, lsl #16
-    mov     r5, r5, lsr #16
-    orr     r5, r5, r6, lsl #16
-    mov     r6, r6, lsr #16
-    orr     r6, r6, r7, lsl #16
-    mov     r7, r7, lsr #16
-    orr     r7, r7, r8, lsl #16
-    mov     r8, r8, lsr #16
-    orr     r8, r8, r9, lsl #16
-    mov     r9, r9, lsr #16
-    orr     r9, r9, r10, lsl #16
-    mov     r10, r10, lsr #16
-    orr     r10, r10, r11, lsl #16
+    stitch_pairs r4, r5, r6, r7, r8, r9, r10, r11
     mov     r11, r11, lsr #16
+.endm
+
+@ Each of \r and on takes the high half of its own word and the low half of
+@ the next one's, up to the last, which is left as it is.
+.macro stitch_pairs r, rn, rest:vararg
+    .ifnb \rn
+    mov     \r, \r, lsr #16
+    orr     \r, \r, \rn, lsl #16
+    stitch_pairs \rn, \rest
+    .endif
 .endm
 
 @ Singles and runs of 2 in any order, p and d both aligned. Each count word is
@@ -1156,20 +1153,7 @@ o_block:                            @ literals stitched from two words each
     tst     lr, #0x8000
     tsteq   lr, #0x80000000
     bne     o_block_failed
-    mov     r4, r4, lsr #16
-    orr     r4, r4, r5, lsl #16
-    mov     r5, r5, lsr #16
-    orr     r5, r5, r6, lsl #16
-    mov     r6, r6, lsr #16
-    orr     r6, r6, r7, lsl #16
-    mov     r7, r7, lsr #16
-    orr     r7, r7, r8, lsl #16
-    mov     r8, r8, lsr #16
-    orr     r8, r8, r9, lsl #16
-    mov     r9, r9, lsr #16
-    orr     r9, r9, r10, lsl #16
-    mov     r10, r10, lsr #16
-    orr     r10, r10, r11, lsl #16
+    stitch_pairs r4, r5, r6, r7, r8, r9, r10, r11
     stmia   r0!, {r4-r10}
     mov     r4, r11
     add     r2, r2, #28

@@ -28,11 +28,6 @@
 @ path takes the next G_AHEAD bytes of words: faster there than word by word.
     .equ    G_MID, 8
     .equ    G_AHEAD, 1200
-@ Runs of up to G_SHORT pixels in the general path are stored 16 bits a pixel,
-@ with no test of where d lies.
-    .equ    G_SHORT, 8
-    .equ    G_ENTRY_LOG, 7
-    .equ    G_ENTRY, 1 << G_ENTRY_LOG
 
     .section .iwram, "ax", %progbits
     .arm
@@ -141,6 +136,7 @@
 .endm
 
 pixpack_bulk:
+    sub     sp, sp, #4              @ [sp, #G_SAVE]
     push    {r0, r4-r11, lr}
     mov     r12, #32                @ below sp: blocks of singles and runs of 2 from
     mov     r4, #0                  @ this p on, the distance to skip after a failed one,
@@ -160,252 +156,240 @@ pixpack_bulk:
     ldr     r4, [r2], #4
     b       o_word
 
-@ The general path: the words eight at a time from an aligned p, four 32-bit
-@ words in r4-r7, each word tested where it lies. A single pixel is one
-@ store; a run of up to G_SHORT pixels jumps into its position's table, whose
-@ entry stores it and goes on with the rest of the block itself; a run of 9
-@ to 12 goes through g_fill. A block starts only when 48 pixels fit before
-@ dend - 32, the most that four runs of 12 make. Longer
-@ runs, a count without its colour and, once p has passed r12, runs of 2 and
-@ 3 and blocks of literals go back to the word-by-word path at their word,
-@ where the block fast paths are tried.
+@ The general path: the words sixteen at a time from an aligned p, eight
+@ 32-bit words in r4-r11, each word tested where it lies. A single pixel is
+@ one store; a run of up to G_SHORT pixels jumps into its position's table,
+@ whose entry stores it and goes on with the rest of its half of the block
+@ itself (an entry in the first half then jumps to the second); a run of 7
+@ to 12 goes through g_fill. r12 counts down the blocks that may start before
+@ an end is near: a block starts only where its 32 bytes fit before pend,
+@ below the block threshold (r12 outside this path, kept at [sp, #G_SAVE])
+@ and where 96 pixels, the most that eight runs of 12 make, fit before
+@ dend - 32. Longer runs and a count without its colour go back to the
+@ word-by-word path at their word, and so does the path where the blocks
+@ run out, so that the block fast paths are tried from the threshold on.
 @
-@ Registers: r0-r3 and r12 as above, r4-r7 the block (p past it), r8 n << 17,
-@ r9 the colour, r10 and r11 the limits (g_limits), lr the word just tested
-@ (at an even position: shifted so that a count leaves its n << 17).
+@ Registers: r0 and r2 as above, r4-r11 the block (p past it), r12 the
+@ blocks left, lr the word just tested (at an even position: shifted so that
+@ a count leaves its n << 17), r1 and r3 scratch (limits sets them again
+@ on the way out).
+    .equ    G_SAVE, 56
 
-@ Position k, the low half of \w, whose high half is then the colour.
-.macro g_low k, w
-g_pos\k:
-    movs    lr, \w, lsl #17        @ C: a count, and lr its n << 17
-    bcs     g_cnt\k
+@ Position j of the block, in the low half of \w when j is even, else in its
+@ high half (asr: a count leaves lr negative).
+.macro g_at j, w, wn
+    .if \j % 2 == 0
+    movs    lr, \w, lsl #17         @ C: a count, and lr its n << 17
+    bcs     g_cnt\j
     strh    \w, [r0], #2
-.endm
-
-@ Position k, the high half of \w (asr: a count leaves lr negative).
-.macro g_high k, w
-g_pos\k:
+    .else
     movs    lr, \w, asr #16
-    bmi     g_cnt\k
+    bmi     g_cnt\j
     strh    lr, [r0], #2
-.endm
-
-@ One length's entry of the table for position 7: \stores stores are in it already.
-.macro g_tail stores, next
-    b       \next
-    .rept 7 - \stores
-    nop
-    .endr
-.endm
-
-@ A run of up to 12 pixels at position 7 goes through this table, which goes
-@ on at \next (r8 = n << 17, r9 the colour in both halves).
-.macro g_short k, next
-    tst     r0, #2
-    addne   r8, r8, #16 << 17       @ sixteen lengths for each alignment of d
-    add     pc, pc, r8, lsr #12     @ eight instructions a length
-    nop
-    .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
-    .if \m <= 12                    @ d aligned
-    .rept \m / 2
-    str     r9, [r0], #4
-    .endr
-    .if \m % 2
-    strh    r9, [r0], #2
     .endif
-    g_tail  (\m / 2 + \m % 2), \next
+.endm
+
+.macro g_main j, w, wn
+g_pos\j:
+    g_at    \j, \w, \wn
+.endm
+
+@ \m for position \j, with the word that holds it and the word after that.
+.macro g_word m, j
+    .if (\j >> 1) == 0
+    \m      \j, r4, r5
+    .elseif (\j >> 1) == 1
+    \m      \j, r5, r6
+    .elseif (\j >> 1) == 2
+    \m      \j, r6, r7
+    .elseif (\j >> 1) == 3
+    \m      \j, r7, r8
+    .elseif (\j >> 1) == 4
+    \m      \j, r8, r9
+    .elseif (\j >> 1) == 5
+    \m      \j, r9, r10
+    .elseif (\j >> 1) == 6
+    \m      \j, r10, r11
     .else
-    .rept 8
-    nop
-    .endr
+    \m      \j, r11, r4
     .endif
-    .endr
-    .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12   @ d two bytes off
-    .if \m == 0
-    b       \next
-    .rept 7
-    nop
-    .endr
-    .else
-    strh    r9, [r0], #2
-    .rept (\m - 1) / 2
-    str     r9, [r0], #4
-    .endr
-    .if (\m - 1) % 2
-    strh    r9, [r0], #2
-    .endif
-    g_tail  (1 + (\m - 1) / 2 + (\m - 1) % 2), \next
-    .endif
-    .endr
 .endm
 
-@ The next block of the general path, or g_blocks where it stops.
+@ The next block, or a new count of them where they have run out.
 .macro g_next
-    cmp     r2, r10
-    cmplo   r0, r11
-    blo     e_word_go
-    b       g_blocks
+    subs    r12, r12, #1
+    bne     e_word_go
+    b       g_recount
 .endm
 
-@ The end of a short run's entry: the rest of the block from position p on,
-@ as in the loop, then the next block, so that a run costs no branch back.
-@ Entries are G_ENTRY bytes from the label \start.
-.macro g_rest p, start
-    .if \p <= 2
-    g_rest_at 2, r5, 1
+@ The block from position p to the end of its half, then on.
+.macro g_rest p
+    .if \p <= 8
+    .irp j, 0, 1, 2, 3, 4, 5, 6, 7
+    .if \j >= \p
+    g_word  g_at, \j
     .endif
-    .if \p <= 3
-    g_rest_at 3, r5, 0
-    .endif
-    .if \p <= 4
-    g_rest_at 4, r6, 1
-    .endif
-    .if \p <= 5
-    g_rest_at 5, r6, 0
-    .endif
-    .if \p <= 6
-    g_rest_at 6, r7, 1
-    .endif
-    .if \p <= 7
-    g_rest_at 7, r7, 0
-    .endif
-    g_next
-    .ifnb \start
-    .fill   (\start + G_ENTRY - .) / 4, 4, 0xE1A00000
-    .endif
-.endm
-
-.macro g_rest_at k, w, low
-    .if \low
-    movs    lr, \w, lsl #17
-    bcs     g_cnt\k
-    strh    \w, [r0], #2
+    .endr
+    b       g_pos8
+    .elseif \p == 9
+    b       g_pos9
     .else
-    movs    lr, \w, asr #16
-    bmi     g_cnt\k
-    strh    lr, [r0], #2
+    .irp j, 10, 11, 12, 13, 14, 15
+    .if \j >= \p
+    g_word  g_at, \j
     .endif
+    .endr
+    g_next
+    .endif
+.endm
+
+@ On at position p after g_fill.
+.macro g_after p
+    .irp j, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
+    .if \j == \p
+    b       g_pos\j
+    .endif
+    .endr
+    .if \p == 16
+    g_next
+    .endif
+.endm
+
+@ An entry of a position's table, 1 << \log bytes from the label 9.
+.macro g_pad log
+    .if . - 9b > 1 << \log
+    .error  "a table entry of the general path is too long"
+    .endif
+    .fill   (9b + (1 << \log) - .) / 4, 4, 0xE1A00000
 .endm
 
 @ A count at an even position k: its colour is the high half of \w. Runs of
-@ up to G_SHORT pixels jump into the position's table, 9 to 12 go through
-@ g_fill; longer runs and a colour word that is a count go back word by word,
-@ \back bytes before p.
-.macro g_cnt_low k, w, back
+@ up to G_SHORT pixels jump into the position's table of entries 1 << \log
+@ bytes long, 7 to 12 go through g_fill; longer runs and a colour word that
+@ is a count go back word by word.
+    .equ    G_SHORT, 6              @ the lengths in each table below
+.macro g_cnt_low k, w, wn, log, short
 g_cnt\k:
-    cmp     lr, #G_SHORT << 17
+    cmp     lr, #\short << 17
     tstls   \w, #0x80000000
-    addeq   pc, pc, lr, lsr #(17 - G_ENTRY_LOG)
+    addeq   pc, pc, lr, lsr #(17 - \log)
     b       g_long\k
-    .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8
-9:  mov     r9, \w, lsr #16
-    .rept \m
-    strh    r9, [r0], #2
+    .set    g_m, 0
+    .rept   \short + 1
+9:  mov     lr, \w, lsr #16
+    .rept   g_m
+    strh    lr, [r0], #2
     .endr
-    g_rest  (\k + 2), 9b
+    g_rest  (\k + 2)
+    g_pad   \log
+    .set    g_m, g_m + 1
     .endr
-g_long\k:                          @ 9 to 12 pixels: no table of their own
+g_long\k:
     cmp     lr, #12 << 17
     tstls   \w, #0x80000000
     bne     g_exit\k
-    mov     r8, lr
-    mov     r9, \w, lsr #16
-    orr     r9, r9, r9, lsl #16
+    mov     r1, lr
+    mov     r3, \w, lsr #16
+    orr     r3, r3, r3, lsl #16
     bl      g_fill
-    g_rest  (\k + 2)
+    g_after (\k + 2)
 g_exit\k:
-    sub     r2, r2, #\back
-    b       e_check_w
+    sub     r2, r2, #(32 - 2 * \k)
+    b       g_leave_e
 .endm
 
 @ A count at an odd position k: its colour is the low half of \wn.
-.macro g_cnt_high k, w, wn, back
+.macro g_cnt_high k, w, wn, log, short
 g_cnt\k:
-    mov     r8, lr, lsl #17
-    cmp     r8, #G_SHORT << 17
+    mov     lr, lr, lsl #17
+    cmp     lr, #\short << 17
     tstls   \wn, #0x8000
-    addeq   pc, pc, r8, lsr #(17 - G_ENTRY_LOG)
+    addeq   pc, pc, lr, lsr #(17 - \log)
     b       g_long\k
-    .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8
+    .set    g_m, 0
+    .rept   \short + 1
 9:
-    .rept \m
+    .rept   g_m
     strh    \wn, [r0], #2
     .endr
-    g_rest  (\k + 2), 9b
+    g_rest  (\k + 2)
+    g_pad   \log
+    .set    g_m, g_m + 1
     .endr
 g_long\k:
-    cmp     r8, #12 << 17
+    cmp     lr, #12 << 17
     tstls   \wn, #0x8000
     bne     g_exit\k
-    mov     r9, \wn, lsl #16
-    orr     r9, r9, r9, lsr #16
+    mov     r1, lr
+    mov     r3, \wn, lsl #16
+    orr     r3, r3, r3, lsr #16
     bl      g_fill
-    g_rest  (\k + 2)
+    g_after (\k + 2)
 g_exit\k:
     .ifnc \w, r4
     mov     r4, \w
     .endif
-    sub     r2, r2, #\back
-    b       o_check_w
+    sub     r2, r2, #(30 - 2 * \k)
+    b       g_leave_o
 .endm
 
-@ n, sent back to the word-by-word path when g_fill cannot take it.
-.macro g_n k, shift
-    mov     r8, lr, lsl #\shift
-    cmp     r8, #13 << 17
-    bhs     g_exit\k
+@ r12 := the blocks that may start from here, at least one, else on to \none
+@ with r12 lost. Sets r1 and r3 again; uses lr.
+.macro g_count none
+    limits
+    ldr     lr, [sp, #G_SAVE]
+    add     r12, r3, #2             @ the first p a block may not start at
+    cmp     r12, lr
+    movhi   r12, lr
+    sub     r12, r12, r2
+    sub     lr, r1, #190            @ and the first d
+    sub     lr, lr, r0
+    cmp     r12, lr, asr #3         @ p moves 32 bytes a block, d up to 192
+    movgt   r12, lr, asr #3
+    add     r12, r12, #31
+    movs    r12, r12, asr #5
+    ble     \none
 .endm
 
-@ While in the general path: r10 the first p it takes no block from, the
-@ lower of r12 and pend - 30 bytes, and r11 the first d, dend - 126 bytes.
-.macro g_limits
-    add     r10, r3, #2
-    cmp     r10, r12
-    movhi   r10, r12
-    sub     r11, r1, #94
-.endm
-
-@ Stores n > G_SHORT pixels (r8 = n << 17) of r9 (the colour in both halves)
-@ from r0 on, and returns to lr. r4-r7 and r10-r12 are kept.
+@ Stores n > 1 pixels (r1 = n << 17) of r3 (the colour in both halves) from
+@ r0 on, and returns to lr. r4-r12 are kept.
 g_fill:
     tst     r0, #2
-    strneh  r9, [r0], #2
-    subne   r8, r8, #1 << 17
-    sub     r8, r8, #8 << 17
-1:  str     r9, [r0], #4            @ eight pixels a turn
-    str     r9, [r0], #4
-    str     r9, [r0], #4
-    str     r9, [r0], #4
-    subs    r8, r8, #8 << 17
+    strneh  r3, [r0], #2
+    subne   r1, r1, #1 << 17
+    subs    r1, r1, #8 << 17
+    blo     2f
+1:  str     r3, [r0], #4            @ eight pixels a turn
+    str     r3, [r0], #4
+    str     r3, [r0], #4
+    str     r3, [r0], #4
+    subs    r1, r1, #8 << 17
     bhs     1b
-    movs    r8, r8, lsl #13         @ the 0 to 7 left, in bits 17-19: C 4, N 2
-    strcs   r9, [r0], #4
-    strcs   r9, [r0], #4
-    strmi   r9, [r0], #4
-    tst     r8, #1 << 30
-    strneh  r9, [r0], #2
+2:  movs    r1, r1, lsl #13         @ the 0 to 7 left, in bits 17-19: C 4, N 2
+    strcs   r3, [r0], #4
+    strcs   r3, [r0], #4
+    strmi   r3, [r0], #4
+    tst     r1, #1 << 30
+    strneh  r3, [r0], #2
     mov     pc, lr
 
 e_check:                            @ state E: d may be up to 4 bytes past its limit
 e_word:
     cmp     r2, r12                 @ blocks may be tried
     bhs     g_blocks
-    g_limits
-e_word_in:
-    cmp     r2, r10
-    cmplo   r0, r11
-    bhs     g_blocks
+    str     r12, [sp, #G_SAVE]
+    g_count g_stop
 e_word_go:
-    ldmia   r2!, {r4-r7}
-    g_low   0, r4
-    g_high  1, r4
-    g_low   2, r5
-    g_high  3, r5
-    g_low   4, r6
-    g_high  5, r6
-    g_low   6, r7
-    g_high  7, r7
+    ldmia   r2!, {r4-r11}
+    .irp j, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
+    g_word  g_main, \j
+    .endr
     g_next
+g_recount:
+    g_count g_stop
+    b       e_word_go
+g_stop:
+    ldr     r12, [sp, #G_SAVE]
 @ The general path has stopped: near an end, word by word; at r12, blocks
 @ of singles and runs of 2 (m_try takes d two bytes off too).
 g_blocks:
@@ -423,44 +407,75 @@ o_word:
     sub     lr, r2, #4
     cmp     lr, r12                 @ blocks may be tried: word by word
     bhs     o_check_w
-    cmp     lr, r3
-    subls   lr, r1, #96
-    cmpls   r0, lr
-    bhi     o_check_w
     sub     r2, r2, #4
-    g_limits
-    ldmia   r2!, {r4-r7}
+    str     r12, [sp, #G_SAVE]
+    g_count o_stop
+    ldmia   r2!, {r4-r11}
     b       g_pos1
-
-    g_cnt_low   0, r4, 16
-    g_cnt_high  1, r4, r5, 12
-    g_cnt_low   2, r5, 12
-    g_cnt_high  3, r5, r6, 8
-    g_cnt_low   4, r6, 8
-    g_cnt_high  5, r6, r7, 4
-    g_cnt_low   6, r7, 4
-
-g_cnt7:                             @ its colour starts the next block
-    g_n     7, 17
-    cmp     r2, r3
-    bhi     g_exit7
-    ldmia   r2!, {r4-r7}
-    movs    r9, r4, lsl #16
-    bmi     g_exit7_loaded
-    orr     r9, r9, r9, lsr #16
-    g_short 7, g_after7
-g_after7:                           @ the next block from its second word on
-    cmp     r0, r11
-    blo     g_pos1
-    sub     r2, r2, #12
+o_stop:
+    add     r2, r2, #4
+    ldr     r12, [sp, #G_SAVE]
     b       o_check_w
-g_exit7_loaded:
-    sub     r2, r2, #16
+
+@ Word by word from the general path: r1, r3 and r12 as outside it.
+g_leave_e:
+    limits
+    ldr     r12, [sp, #G_SAVE]
+    b       e_check_w
+g_leave_o:
+    limits
+    ldr     r12, [sp, #G_SAVE]
+    b       o_check_w
+
+    g_cnt_low   0, r4, r5, 7, 8
+    g_cnt_high  1, r4, r5, 7, 8
+    g_cnt_low   2, r5, r6, 7, 8
+    g_cnt_high  3, r5, r6, 6, 6
+    g_cnt_low   4, r6, r7, 6, 8
+    g_cnt_high  5, r6, r7, 6, 8
+    g_cnt_low   6, r7, r8, 5, 6
+    g_cnt_high  7, r7, r8, 5, 6
+    g_cnt_low   8, r8, r9, 7, 8
+    g_cnt_high  9, r8, r9, 7, 8
+    g_cnt_low   10, r9, r10, 7, 8
+    g_cnt_high  11, r9, r10, 7, 8
+    g_cnt_low   12, r10, r11, 6, 6
+    g_cnt_high  13, r10, r11, 6, 8
+    g_cnt_low   14, r11, r4, 6, 8
+
+g_cnt15:                            @ its colour starts the next block
+    mov     r1, lr, lsl #17
+    cmp     r1, #12 << 17
+    bhi     g_exit15
+    subs    r12, r12, #1            @ that block is one of those counted
+    beq     g_exit15
+    ldmia   r2!, {r4-r11}
+    tst     r4, #0x8000
+    bne     g_exit15_loaded
+    cmp     r1, #7 << 17
+    addls   pc, pc, r1, lsr #12     @ up to 7: eight instructions a length
+    b       g_fill15
+    .irp m, 0, 1, 2, 3, 4, 5, 6, 7
+    .rept \m
+    strh    r4, [r0], #2
+    .endr
+    b       g_pos1
+    .rept 7 - \m
+    nop
+    .endr
+    .endr
+g_fill15:
+    mov     r3, r4, lsl #16
+    orr     r3, r3, r3, lsr #16
+    bl      g_fill
+    b       g_pos1
+g_exit15_loaded:
+    sub     r2, r2, #32
     ldr     r4, [r2, #-4]
-    b       o_check_w
-g_exit7:
-    mov     r4, r7
-    b       o_check_w
+    b       g_leave_o
+g_exit15:
+    mov     r4, r11
+    b       g_leave_o
 
 @ State E word by word, at a word boundary: d may be up to 4 bytes past its limit.
 e_check_w:
@@ -1249,6 +1264,7 @@ exit_e:
     str     r0, [r3]
     str     r2, [r3, #8]
     pop     {r4-r11, lr}
+    add     sp, sp, #4
     bx      lr
 
     .size pixpack_bulk, . - pixpack_bulk

@@ -158,16 +158,17 @@ pixpack_bulk:
 
 @ The general path: the words sixteen at a time from an aligned p, eight
 @ 32-bit words in r4-r11, each word tested where it lies. A single pixel is
-@ one store; a run of up to G_SHORT pixels jumps into its position's table,
+@ one store; a run of up to 6 or 8 pixels jumps into its position's table,
 @ whose entry stores it and goes on with the rest of its half of the block
-@ itself (an entry in the first half then jumps to the second); a run of 7
-@ to 12 goes through g_fill. r12 counts down the blocks that may start before
-@ an end is near: a block starts only where its 32 bytes fit before pend,
-@ below the block threshold (r12 outside this path, kept at [sp, #G_SAVE])
-@ and where 96 pixels, the most that eight runs of 12 make, fit before
-@ dend - 32. Longer runs and a count without its colour go back to the
-@ word-by-word path at their word, and so does the path where the blocks
-@ run out, so that the block fast paths are tried from the threshold on.
+@ itself (an entry in the first half then jumps to the second); a longer run
+@ goes through g_fill. r12 counts down the blocks that may start before an
+@ end is near: a block starts only where its 32 bytes fit before pend, below
+@ the block threshold (r12 outside this path, kept at [sp, #G_SAVE]) and
+@ where 96 pixels, the most that eight runs of 12 make, fit before dend - 32
+@ (a longer run checks for its own room, g_room). Runs of G_BIG pixels or
+@ more and a count without its colour go back to the word-by-word path at
+@ their word, and so does the path where the blocks run out, so that the
+@ block fast paths are tried from the threshold on.
 @
 @ Registers: r0 and r2 as above, r4-r11 the block (p past it), r12 the
 @ blocks left, lr the word just tested (at an even position: shifted so that
@@ -264,10 +265,9 @@ g_pos\j:
 .endm
 
 @ A count at an even position k: its colour is the high half of \w. Runs of
-@ up to G_SHORT pixels jump into the position's table of entries 1 << \log
-@ bytes long, 7 to 12 go through g_fill; longer runs and a colour word that
-@ is a count go back word by word.
-    .equ    G_SHORT, 6              @ the lengths in each table below
+@ up to \short pixels jump into the position's table of entries 1 << \log
+@ bytes long, longer ones go through g_fill (g_room for more than 12); a
+@ colour word that is a count goes back word by word.
 .macro g_cnt_low k, w, wn, log, short
 g_cnt\k:
     cmp     lr, #\short << 17
@@ -285,10 +285,12 @@ g_cnt\k:
     .set    g_m, g_m + 1
     .endr
 g_long\k:
-    cmp     lr, #12 << 17
-    tstls   \w, #0x80000000
+    tst     \w, #0x80000000
     bne     g_exit\k
     mov     r1, lr
+    cmp     r1, #13 << 17
+    blhs    g_room                  @ HI: not here
+    bhi     g_exit\k
     mov     r3, \w, lsr #16
     orr     r3, r3, r3, lsl #16
     bl      g_fill
@@ -317,10 +319,12 @@ g_cnt\k:
     .set    g_m, g_m + 1
     .endr
 g_long\k:
-    cmp     lr, #12 << 17
-    tstls   \wn, #0x8000
+    tst     \wn, #0x8000
     bne     g_exit\k
     mov     r1, lr
+    cmp     r1, #13 << 17
+    blhs    g_room                  @ HI: not here
+    bhi     g_exit\k
     mov     r3, \wn, lsl #16
     orr     r3, r3, r3, lsr #16
     bl      g_fill
@@ -350,6 +354,27 @@ g_exit\k:
     movs    r12, r12, asr #5
     ble     \none
 .endm
+
+@ A run of n > 12 pixels (r1 = n << 17) stays in the general path where it is
+@ shorter than G_BIG pixels and fits before dend with the rest of its block,
+@ the most that seven runs of 12 make; the blocks counted then end with this
+@ one, as they were counted for runs of up to 12. Returns HI where it does
+@ not stay. Uses r12.
+    .equ    G_BIG, 32
+g_room:
+    cmp     r1, #G_BIG << 17
+    bhs     1f
+    ldr     r12, [sp, #16]
+    ldr     r12, [r12, #4]          @ dend
+    sub     r12, r12, #200
+    sub     r12, r12, r0
+    cmp     r12, r1, lsr #16
+    blt     1f
+    mov     r12, #1
+    cmp     r12, r12                @ LS
+    mov     pc, lr
+1:  cmp     r1, #0                  @ HI
+    mov     pc, lr
 
 @ Stores n > 1 pixels (r1 = n << 17) of r3 (the colour in both halves) from
 @ r0 on, and returns to lr. r4-r12 are kept.
@@ -1104,6 +1129,10 @@ e_word_short:                       @ after a run of 2 or 3: are more of them co
     bne     e_check
     b       e_same_runs
 
+@ After a block of literals fails at a count word, the next L_AGAIN bytes go
+@ to the general path: where single pixels come with a longer run every few
+@ words, trying again right past the count costs more than the blocks save.
+    .equ    L_AGAIN, 256
 e_literal:
     tst     r4, #0x80000000
     tsteq   r0, #2
@@ -1131,8 +1160,8 @@ e_block:                            @ literals from an aligned p to an aligned d
     stmia   r0!, {r4-r11}
     add     r2, r2, #32
     b       e_block
-e_block_failed:                     @ a count word among them: no block until past it
-    add     r12, r2, #32
+e_block_failed:                     @ a count word among them: no block for a while
+    add     r12, r2, #L_AGAIN
     add     r2, r2, #4
     b       e_loaded
 
@@ -1174,7 +1203,7 @@ o_block:                            @ literals stitched from two words each
     add     r2, r2, #28
     b       o_word
 o_block_failed:
-    add     r12, r2, #28
+    add     r12, r2, #L_AGAIN - 4
 o_literal:
     mov     lr, r4, lsr #16
     strh    lr, [r0], #2

@@ -63,7 +63,7 @@ static int reference(u16 *dst, size_t n, const u16 *src, size_t count)
 
 /* Words for about `pixels` pixels: streaks of literals, short runs, the odd long
  * one, streaks of runs of one length (2 or 3), streaks of single pixels and
- * runs of 2 in any order, streaks of singles and runs of 1 to 13, and long
+ * runs of 2 in any order, streaks of singles and runs of 1 to 39, and long
  * streaks of mostly singles with some runs of 2 and 3; now and then one that
  * breaks the streak: another length, or a count where the colour should be. */
 static size_t make_words(u16 *out, size_t pixels, size_t *made)
@@ -86,10 +86,11 @@ static size_t make_words(u16 *out, size_t pixels, size_t *made)
                 p += len;
             }
         } else if (kind >= 14) {
-            /* Singles and runs of 1 to 13 at random: the general path, each run
-             * at every place of a block, across the table's longest and past it. */
+            /* Singles and runs of 1 to 39 at random: the general path, each run
+             * at every place of a block, across its tables' longest, past them
+             * and past the longest run it takes. */
             for (u32 k = below(120) + 1; k && p < pixels && n + 2 <= MAX_WORDS - 64; --k) {
-                u32 len = below(3) ? below(9) : below(14);
+                u32 len = below(3) ? below(9) : below(4) ? below(14) : below(40);
                 if (len == 0) {
                     out[n++] = (u16)(next_random() & 0x7FFF);
                     ++p;
@@ -218,12 +219,38 @@ static void check_breaks(void)
         }
 }
 
+/* Runs of 31, the longest the general path takes, into destinations ending
+ * anywhere in a stretch of them well before the last words; a run of 5 in
+ * every eight keeps the words there. */
+static void check_near_end(void)
+{
+    size_t n = 0, pixels = 0;
+    while (n + 16 <= 6 * 16) {
+        u32 len = n % 16 == 0 ? 5 : 31;
+        words[1 + n++] = (u16)(0x8000 | len);
+        words[1 + n++] = (u16)(next_random() & 0x7FFF);
+        pixels += len;
+    }
+    for (unsigned src_shift = 0; src_shift < 2; ++src_shift) {
+        if (src_shift)
+            for (size_t i = 0; i < n; ++i)
+                words[i] = words[i + 1];
+        for (size_t cut = 260; cut < 520; ++cut)
+            for (unsigned dst_shift = 0; dst_shift < 2; ++dst_shift)
+                check(words + 1 - src_shift, n, pixels - cut, dst_shift);
+        if (src_shift)
+            for (size_t i = n; i--;)
+                words[i + 1] = words[i];
+    }
+}
+
 int main(void)
 {
     report.done = 0;
     REG_WAITCNT = 0x4317;
     for (int stretch = 0; stretch < 4; ++stretch)
         check_breaks();
+    check_near_end();
     for (int trial = 0; trial < TRIALS; ++trial) {
         size_t pixels;
         trial_errors = trial % 5 == 4;

@@ -197,22 +197,14 @@ g_pos\j:
 
 @ \m for position \j, with the word that holds it and the word after that.
 .macro g_word m, j
-    .if (\j >> 1) == 0
-    \m      \j, r4, r5
-    .elseif (\j >> 1) == 1
-    \m      \j, r5, r6
-    .elseif (\j >> 1) == 2
-    \m      \j, r6, r7
-    .elseif (\j >> 1) == 3
-    \m      \j, r7, r8
-    .elseif (\j >> 1) == 4
-    \m      \j, r8, r9
-    .elseif (\j >> 1) == 5
-    \m      \j, r9, r10
-    .elseif (\j >> 1) == 6
-    \m      \j, r10, r11
+    g_word_from \m, \j, 0, r4, r5, r6, r7, r8, r9, r10, r11, r4
+.endm
+
+.macro g_word_from m, j, i, w, wn, rest:vararg
+    .if (\j >> 1) == \i
+    \m      \j, \w, \wn
     .else
-    \m      \j, r11, r4
+    g_word_from \m, \j, (\i + 1), \wn, \rest
     .endif
 .endm
 
@@ -264,77 +256,73 @@ g_pos\j:
     .fill   (9b + (1 << \log) - .) / 4, 4, 0xE1A00000
 .endm
 
-@ A count at an even position k: its colour is the high half of \w. Runs of
-@ up to \short pixels jump into the position's table of entries 1 << \log
-@ bytes long, longer ones go through g_fill (g_room for more than 12); a
-@ colour word that is a count goes back word by word.
-.macro g_cnt_low k, w, wn, log, short
+@ A count at position k. At an even k its colour is the high half of \w, at an
+@ odd k the low half of \wn. Runs of up to \short pixels jump into the
+@ position's table of entries 1 << \log bytes long, longer ones go through
+@ g_fill (g_room for more than 12); a colour word that is a count goes back
+@ word by word.
+.macro g_cnt k, w, wn, log, short
 g_cnt\k:
-    cmp     lr, #\short << 17
-    tstls   \w, #0x80000000
-    addeq   pc, pc, lr, lsr #(17 - \log)
-    b       g_long\k
-    .set    g_m, 0
-    .rept   \short + 1
-9:  mov     lr, \w, lsr #16
-    .rept   g_m
-    strh    lr, [r0], #2
-    .endr
-    g_rest  (\k + 2)
-    g_pad   \log
-    .set    g_m, g_m + 1
-    .endr
-g_long\k:
-    tst     \w, #0x80000000
-    bne     g_exit\k
-    mov     r1, lr
-    cmp     r1, #13 << 17
-    blhs    g_room                  @ HI: not here
-    bhi     g_exit\k
-    mov     r3, \w, lsr #16
-    orr     r3, r3, r3, lsl #16
-    bl      g_fill
-    g_after (\k + 2)
-g_exit\k:
-    sub     r2, r2, #(32 - 2 * \k)
-    b       g_leave_e
-.endm
-
-@ A count at an odd position k: its colour is the low half of \wn.
-.macro g_cnt_high k, w, wn, log, short
-g_cnt\k:
+    .if \k % 2
     mov     lr, lr, lsl #17
+    .endif
     cmp     lr, #\short << 17
-    tstls   \wn, #0x8000
+    g_bad   \k, \w, \wn, ls
     addeq   pc, pc, lr, lsr #(17 - \log)
     b       g_long\k
     .set    g_m, 0
     .rept   \short + 1
 9:
+    .if \k % 2
     .rept   g_m
     strh    \wn, [r0], #2
     .endr
+    .else
+    mov     lr, \w, lsr #16
+    .rept   g_m
+    strh    lr, [r0], #2
+    .endr
+    .endif
     g_rest  (\k + 2)
     g_pad   \log
     .set    g_m, g_m + 1
     .endr
 g_long\k:
-    tst     \wn, #0x8000
+    g_bad   \k, \w, \wn
     bne     g_exit\k
     mov     r1, lr
     cmp     r1, #13 << 17
     blhs    g_room                  @ HI: not here
     bhi     g_exit\k
+    .if \k % 2
     mov     r3, \wn, lsl #16
     orr     r3, r3, r3, lsr #16
+    .else
+    mov     r3, \w, lsr #16
+    orr     r3, r3, r3, lsl #16
+    .endif
     bl      g_fill
     g_after (\k + 2)
 g_exit\k:
+    .if \k % 2
     .ifnc \w, r4
     mov     r4, \w
     .endif
     sub     r2, r2, #(30 - 2 * \k)
     b       g_leave_o
+    .else
+    sub     r2, r2, #(32 - 2 * \k)
+    b       g_leave_e
+    .endif
+.endm
+
+@ NE (under \cond): the colour word of the count at position k is a count.
+.macro g_bad k, w, wn, cond
+    .if \k % 2
+    tst\cond \wn, #0x8000
+    .else
+    tst\cond \w, #0x80000000
+    .endif
 .endm
 
 @ r12 := the blocks that may start from here, at least one, else on to \none
@@ -452,21 +440,21 @@ g_leave_o:
     ldr     r12, [sp, #G_SAVE]
     b       o_check_w
 
-    g_cnt_low   0, r4, r5, 7, 8
-    g_cnt_high  1, r4, r5, 7, 8
-    g_cnt_low   2, r5, r6, 7, 8
-    g_cnt_high  3, r5, r6, 6, 6
-    g_cnt_low   4, r6, r7, 6, 8
-    g_cnt_high  5, r6, r7, 6, 8
-    g_cnt_low   6, r7, r8, 5, 6
-    g_cnt_high  7, r7, r8, 5, 6
-    g_cnt_low   8, r8, r9, 7, 8
-    g_cnt_high  9, r8, r9, 7, 8
-    g_cnt_low   10, r9, r10, 7, 8
-    g_cnt_high  11, r9, r10, 7, 8
-    g_cnt_low   12, r10, r11, 6, 6
-    g_cnt_high  13, r10, r11, 6, 8
-    g_cnt_low   14, r11, r4, 6, 8
+    g_cnt   0, r4, r5, 7, 8
+    g_cnt   1, r4, r5, 7, 8
+    g_cnt   2, r5, r6, 7, 8
+    g_cnt   3, r5, r6, 6, 6
+    g_cnt   4, r6, r7, 6, 8
+    g_cnt   5, r6, r7, 6, 8
+    g_cnt   6, r7, r8, 5, 6
+    g_cnt   7, r7, r8, 5, 6
+    g_cnt   8, r8, r9, 7, 8
+    g_cnt   9, r8, r9, 7, 8
+    g_cnt   10, r9, r10, 7, 8
+    g_cnt   11, r9, r10, 7, 8
+    g_cnt   12, r10, r11, 6, 6
+    g_cnt   13, r10, r11, 6, 8
+    g_cnt   14, r11, r4, 6, 8
 
 g_cnt15:                            @ its colour starts the next block
     mov     r1, lr, lsl #17

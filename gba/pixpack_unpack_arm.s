@@ -897,7 +897,8 @@ s_\st\()_thick:                     @ the second such block within S_NEAR bytes:
 @
 @ Where the sparse blocks stop at r2 (r0 d): in r1 and [sp] where blocks may
 @ start again, S_AGAIN bytes on after a stretch that stored a whole block
-@ (which also sets the mode to sparse), else twice as far as last time.
+@ (which also sets the mode to sparse), else twice as far as last time, up
+@ to 16 KB.
 @ Uses r3 and lr.
     .equ    S_AGAIN, 16
     .equ    S_DENSE, 5
@@ -913,8 +914,8 @@ s_\st\()_thick:                     @ the second such block within S_NEAR bytes:
     movlo   r1, r1, lsl #1          @ less than a block: twice as far
     movhs   r1, #S_AGAIN
     movhs   lr, #0                  @ a block or more: sparse
-    cmp     r1, #4096
-    movhi   r1, #4096
+    cmp     r1, #16384
+    movhi   r1, #16384
     and     lr, lr, #1
     orr     lr, lr, r1
     str     lr, [sp, #4]

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int screen_width = 240, screen_height = 160;
-constexpr int frame_limit = 1200;  // twenty seconds of GBA time; the self-check takes about nine
+constexpr int frame_limit = 1200;  // twenty seconds of GBA time; the self-check takes about fourteen
 
 struct options {
   std::string rom, picture;

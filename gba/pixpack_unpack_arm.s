@@ -510,6 +510,45 @@ e_run:
     mov     r5, r4, lsr #16
     orr     r5, r5, r5, lsl #16
     fill    e_second, e_second_short, e_second_short_o, e_second_g
+@ Equal runs: on to e_pairs_none unless the eight words at p are there to read
+@ and \bytes more fit before dend - 32.
+.macro e_fits bytes
+    cmp     r2, r3
+    bhi     e_pairs_none
+    add     lr, r0, #\bytes
+    cmp     lr, r1
+    bhi     e_pairs_none
+.endm
+
+@ Each register less c (r12), and all of them ORed together into lr.
+.macro e_less first, second, rest:vararg
+    e_sub   \first, \second, \rest
+    orr     lr, \first, \second
+    e_orr   \rest
+.endm
+
+.macro e_sub r, rest:vararg
+    sub     \r, \r, r12
+    .ifnb \rest
+    e_sub   \rest
+    .endif
+.endm
+
+.macro e_orr r, rest:vararg
+    .ifnb \r
+    orr     lr, lr, \r
+    e_orr   \rest
+    .endif
+.endm
+
+@ On to e_pairs_none unless lr, the words less c ORed together, holds nothing
+@ but the low halves and the colours' bit 15: every count was the same.
+.macro e_alike
+    bic     lr, lr, #0x7F000000
+    bics    lr, lr, #0x00FF0000
+    bne     e_pairs_none
+.endm
+
 @ Two runs of the same length: runs of 2 and of 3 go a block at a time from an
 @ aligned d, eight and four count-colour words a block (in r12 their count word).
 e_same_runs:
@@ -527,30 +566,10 @@ e_same_runs:
     bne     e_pairs_none
     orr     r12, r12, #2
 e_pairs:                            @ c = count + (colour << 16) - 0x8002 holds the colour
-    cmp     r2, r3
-    bhi     e_pairs_none
-    add     lr, r0, #32
-    cmp     lr, r1
-    bhi     e_pairs_none
+    e_fits  32
     ldmia   r2, {r4-r11}
-    sub     r4, r4, r12
-    sub     r5, r5, r12
-    sub     r6, r6, r12
-    sub     r7, r7, r12
-    sub     r8, r8, r12
-    sub     r9, r9, r12
-    sub     r10, r10, r12
-    sub     r11, r11, r12
-    orr     lr, r4, r5
-    orr     lr, lr, r6
-    orr     lr, lr, r7
-    orr     lr, lr, r8
-    orr     lr, lr, r9
-    orr     lr, lr, r10
-    orr     lr, lr, r11
-    bic     lr, lr, #0x7F000000     @ left: the low halves and the colours' bit 15
-    bics    lr, lr, #0x00FF0000
-    bne     e_pairs_none
+    e_less  r4, r5, r6, r7, r8, r9, r10, r11
+    e_alike
     orr     r4, r4, r4, lsr #16
     orr     r5, r5, r5, lsr #16
     orr     r6, r6, r6, lsr #16
@@ -566,22 +585,10 @@ e_pairs:                            @ c = count + (colour << 16) - 0x8002 holds 
 e_triples:                          @ two runs of 3 are three 32-bit stores
     orr     r12, r12, #3
 e_triples_block:
-    cmp     r2, r3
-    bhi     e_pairs_none
-    add     lr, r0, #24
-    cmp     lr, r1
-    bhi     e_pairs_none
+    e_fits  24
     ldmia   r2, {r8-r11}
-    sub     r8, r8, r12
-    sub     r9, r9, r12
-    sub     r10, r10, r12
-    sub     r11, r11, r12
-    orr     lr, r8, r9
-    orr     lr, lr, r10
-    orr     lr, lr, r11
-    bic     lr, lr, #0x7F000000
-    bics    lr, lr, #0x00FF0000
-    bne     e_pairs_none
+    e_less  r8, r9, r10, r11
+    e_alike
     orr     r4, r8, r8, lsr #16
     orr     r5, r9, r8, lsr #16
     orr     r6, r9, r9, lsr #16

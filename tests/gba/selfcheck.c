@@ -61,6 +61,23 @@ static int reference(u16 *dst, size_t n, const u16 *src, size_t count)
     return i < count ? PIXPACK_TOO_MANY : PIXPACK_OK;
 }
 
+/* A single pixel, or a run of len and its colour word. In a trial with errors,
+ * the colour word is a count once in `bad` times (always for 1, never for 0). */
+static void put(u16 *out, size_t *n, size_t *p, int single, u32 len, u32 bad)
+{
+    u16 colour = (u16)(next_random() & 0x7FFF);
+    if (single) {
+        out[(*n)++] = colour;
+        ++*p;
+        return;
+    }
+    if (bad && trial_errors && below(bad) == 0)
+        colour |= 0x8000;
+    out[(*n)++] = (u16)(0x8000 | len);
+    out[(*n)++] = colour;
+    *p += len;
+}
+
 /* Words for about `pixels` pixels: streaks of literals, short runs, the odd long
  * one, streaks of runs of one length (2 or 3), streaks of single pixels and
  * runs of 2 in any order, streaks of singles and runs of 1 to 39, and long
@@ -76,14 +93,7 @@ static size_t make_words(u16 *out, size_t pixels, size_t *made)
              * length: as in a photograph, long enough for many blocks. */
             for (u32 k = below(200) + 1; k && p < pixels && n + 2 <= MAX_WORDS - 64; --k) {
                 u32 pick = below(100), len = pick < 80 ? 1 : pick < 94 ? 2 : pick < 99 ? 3 : below(7);
-                if (len == 1) {
-                    out[n++] = (u16)(next_random() & 0x7FFF);
-                    ++p;
-                    continue;
-                }
-                out[n++] = (u16)(0x8000 | len);
-                out[n++] = (u16)((next_random() & 0x7FFF) | (below(60) == 0 && trial_errors ? 0x8000 : 0));
-                p += len;
+                put(out, &n, &p, len == 1, len, 60);
             }
         } else if (kind >= 14) {
             /* Singles and runs of 1 to 39 at random: the general path, each run
@@ -91,14 +101,7 @@ static size_t make_words(u16 *out, size_t pixels, size_t *made)
              * and past the longest run it takes. */
             for (u32 k = below(120) + 1; k && p < pixels && n + 2 <= MAX_WORDS - 64; --k) {
                 u32 len = below(3) ? below(9) : below(4) ? below(14) : below(40);
-                if (len == 0) {
-                    out[n++] = (u16)(next_random() & 0x7FFF);
-                    ++p;
-                    continue;
-                }
-                out[n++] = (u16)(0x8000 | len);
-                out[n++] = (u16)((next_random() & 0x7FFF) | (below(40) == 0 && trial_errors ? 0x8000 : 0));
-                p += len;
+                put(out, &n, &p, len == 0, len, 40);
             }
         } else if (kind >= 11) {
             for (u32 k = below(80) + 1; k && p < pixels && n + 2 <= MAX_WORDS - 64; --k) {
@@ -120,10 +123,7 @@ static size_t make_words(u16 *out, size_t pixels, size_t *made)
             u32 r = 2 + below(2);
             for (u32 k = below(40) + 1; k && p < pixels && n + 2 <= MAX_WORDS - 64; --k) {
                 u32 odd_one = below(24);
-                u32 len = odd_one == 0 ? below(5) : r;
-                out[n++] = (u16)(0x8000 | len);
-                out[n++] = (u16)((next_random() & 0x7FFF) | (odd_one == 1 && trial_errors ? 0x8000 : 0));
-                p += len;
+                put(out, &n, &p, 0, odd_one == 0 ? below(5) : r, odd_one == 1 ? 1 : 0);
             }
         } else if (kind < 3) {
             for (u32 k = below(40) + 1; k && p < pixels; --k, ++p)

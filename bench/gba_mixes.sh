@@ -16,6 +16,7 @@ mixes=("$@")
 if [ ${#mixes[@]} -eq 0 ]; then
   mixes=(pick:1,2 pick:1,3 pick:2,3 pick:1,2,3 pick:1,4 pick:2,4 pick:3,4 pick:1,2,4 pick:1,3,4 pick:1,2,3,4 pick:1,5 pick:2,5 pick:3,5 pick:1,2,5 pick:1,6 pick:2,6 pick:1,2,3,4,5 pick:2,3,4,5 pick:1,2,3,4,5,6,7,8 pick:3,4,5,6 pick:4,5,6,7,8 pick:1,1,2 pick:1,1,3 pick:1,2,2,3 pick:1,3,3
          pick:1,2,2,2,3 pick:2,2,3 pick:1,1,1,1,13 pick:1,1,1,1,1,1,1,9
+         pick:1,2,2,2,2,3 pick:2,2,2,3 pick:2,2,2,4
          photo:0 photo:2 photo:3 photo:4 photo:5 photo:8 photo:16 photo:32)
 fi
 cmake --build "$build" --target gba_run make_test_picture pixpack-convert gba_roms >/dev/null

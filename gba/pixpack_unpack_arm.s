@@ -172,9 +172,17 @@ pixpack_bulk:
 @
 @ Registers: r0 and r2 as above, r4-r11 the block (p past it), r12 the
 @ blocks left, lr the word just tested (at an even position: shifted so that
-@ a count leaves its n << 17), r1 and r3 scratch (limits sets them again
-@ on the way out).
+@ a count leaves its n << 17), r3 0x80007FF8 but in g_fill (a word with a
+@ count in its low half ANDed with it leaves nothing where n < 8 and the
+@ colour beside it is no count), r1 scratch (limits sets r1 and r3 again on
+@ the way out).
     .equ    G_SAVE, 56
+
+@ r3 := 0x80007FF8, which takes two instructions as 0x8000 - 0x80000008.
+.macro g_test
+    mov     r3, #0x8000
+    sub     r3, r3, #0x80000008
+.endm
 
 @ Position j of the block, in the low half of \w when j is even, else in its
 @ high half (asr: a count leaves lr negative).
@@ -260,19 +268,29 @@ g_pos\j:
 @ odd k the low half of \wn. Runs of up to \short pixels jump into the
 @ position's table of entries 1 << \log bytes long, longer ones go through
 @ g_fill (g_room for more than 12); a colour word that is a count goes back
-@ word by word.
+@ word by word. At an even k one test of \w against r3 lets runs of up to 7
+@ into the table: a table of 7 entries is followed by g_long, which then
+@ stands for the eighth, and a run of 8 comes back to its entry from g_long.
 .macro g_cnt k, w, wn, log, short
 g_cnt\k:
     .if \k % 2
     mov     lr, lr, lsl #17
-    .endif
     cmp     lr, #\short << 17
     g_bad   \k, \w, \wn, ls
+    .else
+    .if (\short != 6) && (\short != 8)
+    .error  "an even position's table holds runs of up to 6 or 8"
+    .endif
+    tst     \w, r3
+    .endif
     addeq   pc, pc, lr, lsr #(17 - \log)
     b       g_long\k
     .set    g_m, 0
     .rept   \short + 1
 9:
+    .if g_m == 8
+g_eight\k:
+    .endif
     .if \k % 2
     .rept   g_m
     strh    \wn, [r0], #2
@@ -290,6 +308,10 @@ g_cnt\k:
 g_long\k:
     g_bad   \k, \w, \wn
     bne     g_exit\k
+    .if (\k % 2 == 0) && (\short == 8)
+    cmp     lr, #8 << 17
+    beq     g_eight\k
+    .endif
     mov     r1, lr
     cmp     r1, #13 << 17
     blhs    g_room                  @ HI: not here
@@ -325,8 +347,9 @@ g_exit\k:
     .endif
 .endm
 
-@ r12 := the blocks that may start from here, at least one, else on to \none
-@ with r12 lost. Sets r1 and r3 again; uses lr.
+@ r12 := the blocks that may start from here, at least one, and r3 as the
+@ general path has it, else on to \none with r12 lost (r1 and r3 as outside
+@ it). Uses lr.
 .macro g_count none
     limits
     ldr     lr, [sp, #G_SAVE]
@@ -341,6 +364,7 @@ g_exit\k:
     add     r12, r12, #31
     movs    r12, r12, asr #5
     ble     \none
+    g_test
 .endm
 
 @ A run of n > 12 pixels (r1 = n << 17) stays in the general path where it is
@@ -365,7 +389,7 @@ g_room:
     mov     pc, lr
 
 @ Stores n > 1 pixels (r1 = n << 17) of r3 (the colour in both halves) from
-@ r0 on, and returns to lr. r4-r12 are kept.
+@ r0 on, and returns to lr with r3 as the general path has it. r4-r12 are kept.
 g_fill:
     tst     r0, #2
     strneh  r3, [r0], #2
@@ -384,6 +408,7 @@ g_fill:
     strmi   r3, [r0], #4
     tst     r1, #1 << 30
     strneh  r3, [r0], #2
+    g_test
     mov     pc, lr
 
 e_check:                            @ state E: d may be up to 4 bytes past its limit
@@ -458,8 +483,6 @@ g_leave_o:
 
 g_cnt15:                            @ its colour starts the next block
     mov     r1, lr, lsl #17
-    cmp     r1, #12 << 17
-    bhi     g_exit15
     subs    r12, r12, #1            @ that block is one of those counted
     beq     g_exit15
     ldmia   r2!, {r4-r11}
@@ -477,7 +500,9 @@ g_cnt15:                            @ its colour starts the next block
     nop
     .endr
     .endr
-g_fill15:
+g_fill15:                           @ up to 12 pixels, as the blocks were counted
+    cmp     r1, #12 << 17
+    bhi     g_exit15_loaded
     mov     r3, r4, lsl #16
     orr     r3, r3, r3, lsr #16
     bl      g_fill

@@ -486,10 +486,9 @@ g_cnt15:                            @ its colour starts the next block
     subs    r12, r12, #1            @ that block is one of those counted
     beq     g_exit15
     ldmia   r2!, {r4-r11}
-    tst     r4, #0x8000
-    bne     g_exit15_loaded
     cmp     r1, #7 << 17
-    addls   pc, pc, r1, lsr #12     @ up to 7: eight instructions a length
+    tstls   r4, #0x8000
+    addeq   pc, pc, r1, lsr #12     @ up to 7: eight instructions a length
     b       g_fill15
     .irp m, 0, 1, 2, 3, 4, 5, 6, 7
     .rept \m
@@ -501,6 +500,8 @@ g_cnt15:                            @ its colour starts the next block
     .endr
     .endr
 g_fill15:                           @ up to 12 pixels, as the blocks were counted
+    tst     r4, #0x8000
+    bne     g_exit15_loaded
     cmp     r1, #12 << 17
     bhi     g_exit15_loaded
     mov     r3, r4, lsl #16

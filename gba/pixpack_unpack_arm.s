@@ -710,26 +710,59 @@ e_same_odd:                         @ d two bytes off: one run of 3 makes it ali
     subs    r12, r12, #1 << 16
 .endm
 
-m_try:                              @ p (next word) aligned, blocks allowed from r12 on
-    cmp     r2, r12
-    ldrhs   lr, [sp]
-    cmphs   r2, lr
-    blo     m_none
+@ r12 := the dense blocks that fit before dend and before pend, counted from
+@ the first word a block reads (r3 + \ahead - r2 bytes to pend), in its high
+@ half, else on to \none; and on to \sparse unless the mode is dense. Marks d
+@ as where the stretch began. Uses \tmp and lr.
+.macro m_count tmp, ahead, none, sparse
     str     r0, [sp, #8]
     add     lr, r1, #32
     sub     lr, lr, r0              @ bytes to dend
-    add     r4, r3, #30
-    sub     r4, r4, r2              @ bytes to pend, less the half read ahead
-    cmp     r4, lr
-    movlt   lr, r4
+    add     \tmp, r3, #\ahead
+    sub     \tmp, \tmp, r2
+    cmp     \tmp, lr
+    movlt   lr, \tmp
     movs    lr, lr, asr #5
-    ble     m_none
+    ble     \none
     cmp     lr, #0x8000
     movhs   lr, #0x8000
     mov     r12, lr, lsl #16
     ldr     lr, [sp, #4]            @ bit 0: a dense stretch, for these blocks
     tst     lr, #1
-    beq     s_try_a
+    beq     \sparse
+.endm
+
+@ Dense blocks two a turn, each read into r4-r11 (and stitched where \stitch),
+@ until the blocks run out (on to \out) or one fails (\failed).
+.macro m_pairs out, failed, stitch
+1:  ldmia   r2!, {r4-r11}
+    .if \stitch
+    stitch8
+    .endif
+    mixed8  \failed
+    bcc     \out
+    ldmia   r2!, {r4-r11}
+    .if \stitch
+    stitch8
+    .endif
+    mixed8  \failed
+    bcs     1b
+    b       \out
+.endm
+
+@ The sparse blocks from now on, where dense ones have failed.
+.macro m_sparse
+    ldr     lr, [sp, #4]
+    bic     lr, lr, #1
+    str     lr, [sp, #4]
+.endm
+
+m_try:                              @ p (next word) aligned, blocks allowed from r12 on
+    cmp     r2, r12
+    ldrhs   lr, [sp]
+    cmphs   r2, lr
+    blo     m_none
+    m_count r4, 30, m_none, s_try_a @ less the half read ahead
     tst     r0, #2                  @ the dense blocks want d aligned
     bne     s_try_a
     orr     r12, r12, #0x8000
@@ -744,20 +777,11 @@ m_try:                              @ p (next word) aligned, blocks allowed from
 m_block:
     subs    r12, r12, #1 << 16
     bcc     m_out
-m_pair:                             @ two blocks a turn
-    ldmia   r2!, {r4-r11}
-    mixed8  m_failed
-    bcc     m_out
-    ldmia   r2!, {r4-r11}
-    mixed8  m_failed
-    bcs     m_pair
-    b       m_out
+    m_pairs m_out, m_failed, 0
 m_failed:                           @ none of this block: the sparse blocks take it
     sub     r2, r2, #36
 m_probe_failed:                     @ dense blocks run only in their mode: the sparse take over
-    ldr     lr, [sp, #4]
-    bic     lr, lr, #1
-    str     lr, [sp, #4]
+    m_sparse
     mov     r12, r2
     limits
     b       m_try
@@ -956,14 +980,6 @@ s_\st\()_thick:                     @ the second such block within S_NEAR bytes:
     str     r1, [sp]
 .endm
 
-s_try_a:                            @ from m_try: p aligned, r12 the blocks
-    mov     r1, #0x80000000
-    orr     r1, r1, #0x20000
-    ldr     r3, [r2], #4
-    tst     r0, #2
-    bne     s_u_loop
-    b       s_a_loop
-
 s_try_o:                            @ from m2_try: the next word the high half of r4
     tst     r4, #0x80000000         @ a count: not here
     bne     m2_none
@@ -971,7 +987,8 @@ s_try_o:                            @ from m2_try: the next word the high half o
     blo     m2_none
     sub     r12, r12, #1 << 16
     mov     lr, r4, lsr #16
-    strh    lr, [r0], #2
+    strh    lr, [r0], #2            @ then on as from an aligned p
+s_try_a:                            @ from m_try: p aligned, r12 the blocks
     mov     r1, #0x80000000
     orr     r1, r1, #0x20000
     ldr     r3, [r2], #4
@@ -1029,21 +1046,7 @@ m2_try:
     ldrhs   r5, [sp]
     cmphs   lr, r5
     blo     m2_none
-    str     r0, [sp, #8]
-    add     lr, r1, #32
-    sub     lr, lr, r0              @ bytes to dend
-    add     r5, r3, #32
-    sub     r5, r5, r2              @ bytes to pend from the word after r4
-    cmp     r5, lr
-    movlt   lr, r5
-    movs    lr, lr, asr #5
-    ble     m2_none
-    cmp     lr, #0x8000
-    movhs   lr, #0x8000
-    mov     r12, lr, lsl #16
-    ldr     lr, [sp, #4]
-    tst     lr, #1
-    beq     s_try_o
+    m_count r5, 32, m2_none, s_try_o @ from the word after r4
     orr     r12, r12, #0x8000
     orr     r12, r12, #2
     mov     r3, r4, lsr #16
@@ -1060,22 +1063,11 @@ m2_try:
 m2_block:
     subs    r12, r12, #1 << 16
     bcc     m2_out
-m2_pair:                            @ two blocks a turn
-    ldmia   r2!, {r4-r11}
-    stitch8
-    mixed8  m2_failed
-    bcc     m2_out
-    ldmia   r2!, {r4-r11}
-    stitch8
-    mixed8  m2_failed
-    bcs     m2_pair
-    b       m2_out
+    m_pairs m2_out, m2_failed, 1
 m2_failed:
     sub     r2, r2, #32
 m2_probe_failed:
-    ldr     lr, [sp, #4]
-    bic     lr, lr, #1
-    str     lr, [sp, #4]
+    m_sparse
     sub     r12, r2, #4
     ldr     r4, [r2, #-4]
     limits

@@ -13,6 +13,6 @@ dir=$build/tests/gba
 frame=280896
 printf '%-12s %14s %14s %11s\n' picture "WAITCNT 0" "WAITCNT 0x4317" "of a frame"
 for name in one_colour gradient runs noise mixed runs2 runs3 runs21 runs2to8 runs2odd runs12 runs123 runs312 picked photo; do
-  read -r fast slow < <("$dir/gba_run" "$dir/$name/$name.gba" --cycles)
+  read -r fast slow < <("$dir/gba_run" "$dir/$name/${name}_arm.gba" --cycles)
   printf '%-12s %14d %14d %10d%%\n' "$name" "$slow" "$fast" $((fast * 100 / frame))
 done

@@ -37,7 +37,7 @@ printf '%-18s %10s %6s %10s %7s\n' kind cycles frame "plain C" faster
 for mix in "${mixes[@]}"; do
   "$gba/make_test_picture" "$mix" 240 160 "$work/picture.bmp"
   "$build/cli/pixpack-convert" -o "$work/picture.c" -n picture "$work/picture.bmp"
-  rom mix "$gba/pixpack_unpack.o" "$gba/pixpack_unpack_arm.o"
+  rom mix "$gba/arm/pixpack_unpack.o" "$gba/arm/pixpack_unpack_arm.o"
   rom plain "$work/plain.o"
   "$gba/gba_run" "$work/mix.gba" --picture "$work/picture.bmp" >/dev/null
   "$gba/gba_run" "$work/plain.gba" --picture "$work/picture.bmp" >/dev/null

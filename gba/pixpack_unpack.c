@@ -2,45 +2,65 @@
 
 #include "pixpack_unpack.h"
 
-#if defined(__arm__) && defined(__GNUC__) && !defined(PIXPACK_NO_IWRAM)
-#define FAST __attribute__((section(".iwram"), target("arm"), noinline))
+#if defined(__arm__) && defined(__GNUC__) && !defined(PIXPACK_NO_ASM)
+#define HAVE_CORE 1
+#endif
+
+/* With an assembly core the C is only set-up, span ends and errors: it stays in
+ * the default text section (ROM, Thumb or ARM as the caller builds it). Without
+ * one the C loop is the hot path, ARM code in IWRAM unless told otherwise. */
+#if defined(__arm__) && defined(__GNUC__) && !defined(PIXPACK_NO_IWRAM) && !defined(HAVE_CORE)
+#define HOT __attribute__((section(".iwram"), target("arm"), noinline))
 #else
-#define FAST
+#define HOT
 #endif
 
 #define COUNT_FLAG 0x8000u
 #define RUN_MASK 0x7FFFu
-#define PAIR_FLAGS 0x80008000u /* bit 15 of both words in a 32-bit pair */
-#define BLOCK 8                /* words moved per block of four 32-bit loads */
 
-#if defined(__arm__) && defined(__GNUC__) && !defined(PIXPACK_NO_ASM)
-/* pixpack_unpack_arm.s: unpacks from p to d until near either end or at
- * anything unusual, and leaves d and p at a word boundary. */
+/* Where a span stands: the pixels still to write, the words still to read and
+ * the pixels still owed to the run read last (cut where a span ended). The
+ * assembly cores read and write it at these offsets. */
 struct pixpack_cursor {
     uint16_t *d;
     uint16_t *dend;
     const uint16_t *p;
     const uint16_t *pend;
+    uint32_t run;
+    uint32_t colour;
 };
+#define CURSOR_AT(field, offset)                                                           \
+    __extension__ _Static_assert(offsetof(struct pixpack_cursor, field) == (offset),       \
+                                 "the .equ offset of " #field " in the assembly cores")
+
+#ifdef HAVE_CORE
+/* pixpack_unpack_arm.s or pixpack_unpack_fast.s, ARM code in IWRAM (CUR_D ...
+ * CUR_COLOUR there). First writes the pixels owed to c->run, as many as fit;
+ * then unpacks words from c->p to c->d while that is easy and hands back, with
+ * c describing exactly what was done, when the span is full or at anything it
+ * leaves to the C: a count word not followed by a colour word, a run that does
+ * not fit, the words near either end. Only 16- and 32-bit stores, none outside
+ * d .. dend; no aligned 32-bit word is read that holds none of p .. pend. */
+CURSOR_AT(d, 0);
+CURSOR_AT(dend, 4);
+CURSOR_AT(p, 8);
+CURSOR_AT(pend, 12);
+CURSOR_AT(run, 16);
+CURSOR_AT(colour, 20);
 __attribute__((long_call)) void pixpack_bulk(struct pixpack_cursor *c);
-#define HAVE_BULK 1
-#endif
+#define bulk pixpack_bulk
+#else
 
 /* Two words, low address in the low half; may alias the 16-bit arrays. */
 typedef uint32_t __attribute__((may_alias)) pair;
 
-/* The words still to read and the run that did not fit the last span. */
-typedef struct {
-    const uint16_t *src;
-    const uint16_t *end;
-    size_t run;
-    uint32_t colour;
-} stream;
+#define PAIR_FLAGS 0x80008000u /* bit 15 of both words in a 32-bit pair */
+#define BLOCK 8                /* words moved per block of four 32-bit loads */
 
 static int odd(const void *p) { return ((uintptr_t)p & 2) != 0; }
 
 /* Writes n pixels of colour c from d on, two at a time where it can. */
-FAST static void fill(uint16_t *d, size_t n, uint32_t c)
+HOT static void fill(uint16_t *d, size_t n, uint32_t c)
 {
     if (n == 0)
         return;
@@ -50,7 +70,7 @@ FAST static void fill(uint16_t *d, size_t n, uint32_t c)
     }
     pair v = c | c << 16;
     pair *w = (pair *)d;
-#if defined(__arm__) && defined(__GNUC__)
+#if defined(__arm__) && !defined(__thumb__) && defined(__GNUC__)
     /* Eight registers of the colour per store: one bus cycle a pixel. */
     if (n >= 16) {
         register pair r4 __asm__("r4") = v, r5 __asm__("r5") = v, r6 __asm__("r6") = v,
@@ -86,25 +106,20 @@ FAST static void fill(uint16_t *d, size_t n, uint32_t c)
         *(uint16_t *)w = (uint16_t)c;
 }
 
-/* Fills d[0 .. count-1] from the stream, leaving in it what was not used. */
-FAST static int span(stream *s, uint16_t *d, size_t count)
+/* The plain C core, under the same contract as the assembly ones. */
+HOT static void bulk(struct pixpack_cursor *c)
 {
-    uint16_t *const dend = d + count;
-    const uint16_t *p = s->src;
-    const uint16_t *const pend = s->end;
+    uint16_t *d = c->d;
+    uint16_t *const dend = c->dend;
+    const uint16_t *p = c->p;
+    const uint16_t *const pend = c->pend;
 
-    if (s->run) {
-        size_t n = s->run < count ? s->run : count;
-        fill(d, n, s->colour);
+    if (c->run) {
+        size_t room = (size_t)(dend - d), n = c->run < room ? c->run : room;
+        fill(d, n, c->colour);
         d += n;
-        s->run -= n;
+        c->run -= (uint32_t)n;
     }
-#ifdef HAVE_BULK
-    struct pixpack_cursor c = {d, dend, p, pend};
-    pixpack_bulk(&c);
-    d = c.d;
-    p = c.p;
-#endif
     /* Scalar steps up to here before blocks are tried again. */
     const uint16_t *slow_until = p;
     while (d != dend) {
@@ -116,10 +131,10 @@ FAST static int span(stream *s, uint16_t *d, size_t count)
                 const pair *q = (const pair *)p;
                 size_t blocks = (room < left ? room : left) / BLOCK;
                 for (; blocks; --blocks, q += 4, o += 4) {
-                    pair a = q[0], b = q[1], c = q[2], e = q[3];
-                    if ((a | b | c | e) & PAIR_FLAGS)
+                    pair a = q[0], b = q[1], e = q[2], f = q[3];
+                    if ((a | b | e | f) & PAIR_FLAGS)
                         break;
-                    o[0] = a, o[1] = b, o[2] = c, o[3] = e;
+                    o[0] = a, o[1] = b, o[2] = e, o[3] = f;
                 }
                 p = (const uint16_t *)q;
                 if (blocks)
@@ -130,12 +145,12 @@ FAST static int span(stream *s, uint16_t *d, size_t count)
                 const pair *q = (const pair *)(p + 1);
                 size_t blocks = left > BLOCK ? (room < left - 1 ? room : left - 1) / BLOCK : 0;
                 for (; blocks; --blocks, q += 4, o += 4) {
-                    pair a = q[0], b = q[1], c = q[2], e = q[3];
-                    if ((a | b | c | e) & PAIR_FLAGS)
+                    pair a = q[0], b = q[1], e = q[2], f = q[3];
+                    if ((a | b | e | f) & PAIR_FLAGS)
                         break;
                     o[0] = carry | a << 16, o[1] = a >> 16 | b << 16;
-                    o[2] = b >> 16 | c << 16, o[3] = c >> 16 | e << 16;
-                    carry = e >> 16;
+                    o[2] = b >> 16 | e << 16, o[3] = e >> 16 | f << 16;
+                    carry = f >> 16;
                 }
                 p = (const uint16_t *)q - 1;
                 if (blocks)
@@ -145,55 +160,78 @@ FAST static int span(stream *s, uint16_t *d, size_t count)
             if (d == dend)
                 break;
         }
-        if (p == pend) {
-            s->src = p;
-            return PIXPACK_TOO_FEW;
-        }
-        uint32_t w = *p++;
+        if (p == pend)
+            break;
+        uint32_t w = *p;
         if (!(w & COUNT_FLAG)) {
             *d++ = (uint16_t)w;
+            ++p;
             continue;
         }
-        if (p == pend || (*p & COUNT_FLAG)) {
-            s->src = p;
-            return PIXPACK_DANGLING_COUNT;
-        }
-        uint32_t c = *p++;
+        if (p + 1 == pend || (p[1] & COUNT_FLAG))
+            break; /* the caller reports it */
+        uint32_t colour = p[1];
         size_t n = w & RUN_MASK, room = (size_t)(dend - d);
+        p += 2;
         if (n > room) {
-            s->run = n - room;
-            s->colour = c;
+            c->run = (uint32_t)(n - room);
+            c->colour = colour;
             n = room;
         }
-        fill(d, n, c);
+        fill(d, n, colour);
         d += n;
     }
-    s->src = p;
-    return PIXPACK_OK;
+    c->d = d;
+    c->p = p;
 }
+#endif
 
-FAST static int finish(const stream *s)
+/* Fills c->d .. c->dend: the core does the work, this the words it leaves,
+ * one at a time, and the errors. */
+HOT static int span(struct pixpack_cursor *c)
 {
-    return s->run || s->src != s->end ? PIXPACK_TOO_MANY : PIXPACK_OK;
+    for (;;) {
+        bulk(c);
+        if (c->d == c->dend)
+            return PIXPACK_OK;
+        if (c->p == c->pend)
+            return PIXPACK_TOO_FEW;
+        uint32_t w = *c->p++;
+        if (!(w & COUNT_FLAG)) {
+            *c->d++ = (uint16_t)w;
+            continue;
+        }
+        if (c->p == c->pend || (*c->p & COUNT_FLAG))
+            return PIXPACK_DANGLING_COUNT;
+        c->colour = *c->p++;
+        c->run = w & RUN_MASK; /* the core writes it next */
+    }
 }
 
-FAST int pixpack_unpack(uint16_t *dst, size_t dst_pixels, const uint16_t *src, size_t src_words)
+HOT static int finish(const struct pixpack_cursor *c)
 {
-    stream s = {src, src + src_words, 0, 0};
-    int e = span(&s, dst, dst_pixels);
-    return e ? e : finish(&s);
+    return c->run || c->p != c->pend ? PIXPACK_TOO_MANY : PIXPACK_OK;
 }
 
-FAST int pixpack_unpack_rect(uint16_t *dst, size_t dst_stride, size_t width, size_t height,
-                             const uint16_t *src, size_t src_words)
+HOT int pixpack_unpack(uint16_t *dst, size_t dst_pixels, const uint16_t *src, size_t src_words)
+{
+    struct pixpack_cursor c = {dst, dst + dst_pixels, src, src + src_words, 0, 0};
+    int e = span(&c);
+    return e ? e : finish(&c);
+}
+
+HOT int pixpack_unpack_rect(uint16_t *dst, size_t dst_stride, size_t width, size_t height,
+                            const uint16_t *src, size_t src_words)
 {
     if (width == dst_stride || height == 1)
         return pixpack_unpack(dst, width * height, src, src_words);
-    stream s = {src, src + src_words, 0, 0};
+    struct pixpack_cursor c = {dst, dst, src, src + src_words, 0, 0};
     for (size_t y = 0; y < height; ++y, dst += dst_stride) {
-        int e = span(&s, dst, width);
+        c.d = dst;
+        c.dend = dst + width;
+        int e = span(&c);
         if (e)
             return e;
     }
-    return finish(&s);
+    return finish(&c);
 }

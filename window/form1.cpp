@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <new>
 
+#include "background.h"
 #include "error.h"
 #include "picture_loader.h"
 #include "picturebox.h"
@@ -72,8 +73,7 @@ void Form1::get() {
     return;
   }
   try {
-    Picture1->setPicture(
-        pixpack::load_picture(path, Picture1->palette().color(QPalette::Window).rgb()));
+    Picture1->setPicture(pixpack::load_picture(path, pixpack::default_background));
   } catch (const pixpack::error& e) {
     complain(tr("Cannot load %1: %2"), path, QString::fromStdString(e.cause()));
   } catch (const std::bad_alloc&) {

@@ -49,6 +49,8 @@ class TestForm1 : public QObject {
   void getThenPut_data();
   void getThenPut();
   void putWithNothingLoaded();
+  void sameBytesOnAnyTheme_data();
+  void sameBytesOnAnyTheme();
   void failure_data();
   void failure();
   void eventsDuringPass_data();
@@ -169,15 +171,64 @@ void TestForm1::getThenPut() {
 void TestForm1::putWithNothingLoaded() {
   Form1 form;
   form.show();
-  const QRgb background = picture(form)->palette().color(QPalette::Window).rgb();
   // pixpack-convert composes transparency over the same colour.
-  QCOMPARE(background, QRgb(0xFFEFEFEF));
+  QCOMPARE(picture(form)->picture().pixel(0, 0), QRgb(0xFFEFEFEF));
 
   type(form, "Text2", path("empty.c"));
   type(form, "Text3", "empty");
   click(form, "Command2");
   QVERIFY(wordsOf(path("empty.c")) == run(17 * 17, 0x77BD));
   QVERIFY(allBlack(picture(form)->picture()));
+}
+
+void TestForm1::sameBytesOnAnyTheme_data() {
+  QTest::addColumn<QString>("styleSheet");
+  QTest::addColumn<QColor>("window");  // the theme's window colour; invalid: Qt's own
+
+  QTest::newRow("Qt's own") << "" << QColor();
+  QTest::newRow("dark style sheet") << "QWidget { background-color: #202020; color: #E0E0E0; }"
+                                    << QColor(0x20, 0x20, 0x20);
+  QTest::newRow("dark palette") << "" << QColor(0x30, 0x30, 0x38);
+}
+
+// Whatever the theme, the view starts in the fixed background and transparent
+// parts are composed over it: the bytes are pixpack-convert's.
+void TestForm1::sameBytesOnAnyTheme() {
+  QFETCH(QString, styleSheet);
+  QFETCH(QColor, window);
+  const QString in = path("see-through.png");
+  QVERIFY(testPicture(9, 4, true).save(in));
+  const QByteArray expected = commandLineOutput(in, path("cli.c"), "pic");
+  QVERIFY(!expected.isEmpty());
+
+  const QString oldSheet = qApp->styleSheet();
+  const QPalette oldPalette = QApplication::palette();
+  const auto restore = qScopeGuard([&] {
+    qApp->setStyleSheet(oldSheet);
+    QApplication::setPalette(oldPalette);
+  });
+  if (!styleSheet.isEmpty()) {
+    qApp->setStyleSheet(styleSheet);
+  } else if (window.isValid()) {
+    QPalette dark = oldPalette;
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+  }
+
+  Form1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  if (window.isValid()) QCOMPARE(picture(form)->palette().color(QPalette::Window), window);
+
+  type(form, "Text2", path("empty.c"));
+  type(form, "Text3", "empty");
+  click(form, "Command2");
+  QVERIFY(wordsOf(path("empty.c")) == run(17 * 17, 0x77BD));
+
+  load(form, in, path("out.c"), "pic");
+  click(form, "Command2");
+  QCOMPARE(readAll(path("out.c")), expected);
 }
 
 void TestForm1::failure_data() {

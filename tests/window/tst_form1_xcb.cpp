@@ -51,7 +51,7 @@ void TestForm1OnX::getAndPutOnScreen() {
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QCOMPARE(form.windowHandle()->geometry().size(), QSize(368, 293));
   // Transparency is composed over this colour by the window and pixpack-convert alike.
-  QCOMPARE(picture(form)->palette().color(QPalette::Window).rgb(), QRgb(0xFFEFEFEF));
+  QCOMPARE(picture(form)->picture().pixel(0, 0), QRgb(0xFFEFEFEF));
   QTRY_VERIFY(showsSurface(form));  // the 17 x 17 background
 
   load(form, in, dir.filePath("out.c"), "pic");

@@ -1,10 +1,13 @@
 #include "form1.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 #include <new>
 
 #include "background.h"
@@ -21,6 +24,14 @@ W* place(QWidget* parent, const char* name, int x, int y, int w, int h) {
   widget->setObjectName(QString::fromLatin1(name));
   widget->setGeometry(x, y, w, h);
   return widget;
+}
+
+// The one local file a drag carries, or nothing.
+QString draggedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return {};
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+  return urls.front().toLocalFile();
 }
 
 }  // namespace
@@ -61,6 +72,15 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
 
   connect(Command1, &QPushButton::clicked, this, &Form1::get);
   connect(Command2, &QPushButton::clicked, this, &Form1::put);
+  // Enter in a field does what the button of its column does.
+  connect(Text1, &QLineEdit::returnPressed, this, &Form1::get);
+  connect(Text2, &QLineEdit::returnPressed, this, &Form1::put);
+  connect(Text3, &QLineEdit::returnPressed, this, &Form1::put);
+
+  // A picture file dropped anywhere on the window is loaded; over a text field
+  // too, which would otherwise take the file's address as text.
+  setAcceptDrops(true);
+  for (QLineEdit* field : {Text1, Text2, Text3}) field->installEventFilter(this);
 }
 
 void Form1::get() {
@@ -120,6 +140,38 @@ void Form1::closeEvent(QCloseEvent* event) {
     return;
   }
   QWidget::closeEvent(event);
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) { takeDrop(event); }
+void Form1::dragMoveEvent(QDragMoveEvent* event) { takeDrop(event); }
+void Form1::dropEvent(QDropEvent* event) { takeDrop(event); }
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (!draggedFile(drag->mimeData()).isEmpty()) {
+      takeDrop(drag);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Form1::takeDrop(QDropEvent* event) {
+  const QString file = draggedFile(event->mimeData());
+  // Only as a copy: a file manager removes the file it moved.
+  if (file.isEmpty() || !(event->possibleActions() & Qt::CopyAction) || passRunning) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  if (event->type() != QEvent::Drop) return;
+  Text1->setText(file);
+  // Loaded once the drop is over: the file manager waits for its end, which a
+  // message box about the file would hold up.
+  QMetaObject::invokeMethod(this, &Form1::get, Qt::QueuedConnection);
 }
 
 void Form1::complain(const QString& format, const QString& file, const QString& cause) {

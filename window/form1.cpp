@@ -108,9 +108,14 @@ void Form1::put() {
   const QString path = Text2->text();
   const std::string name = Text3->text().toStdString();
   QString cause;
+  // The pass paints the view black as it goes. When it fails, nothing was
+  // written, so the picture is shown again and "Put" converts it once more.
+  // Left null, and the view black, when there is no memory for the copy.
+  QImage shown;
   passRunning = true;
   Picture1->clearStop();
   try {
+    shown = Picture1->picture().copy();
     pixpack::save_file_sink out(path);
     pass.run(*Picture1, out, name);
   } catch (const pixpack::cancelled&) {
@@ -126,8 +131,9 @@ void Form1::put() {
     close();
     return;
   }
-  if (!cause.isEmpty())
-    complain(tr("Cannot write %1: %2"), path.isEmpty() ? tr("the array file") : path, cause);
+  if (cause.isEmpty()) return;
+  if (!shown.isNull()) Picture1->setPicture(std::move(shown));
+  complain(tr("Cannot write %1: %2"), path.isEmpty() ? tr("the array file") : path, cause);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

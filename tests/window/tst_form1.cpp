@@ -1,12 +1,14 @@
 // Form1 under the offscreen platform: layout, Get and Put, failures, and what
 // happens to clicks and closing while a pass runs.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QLabel>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 
 #include "array_reader.h"
@@ -59,6 +61,8 @@ class TestForm1 : public QObject {
   void drop();
   void failure_data();
   void failure();
+  void failedPutShowsThePicture_data();
+  void failedPutShowsThePicture();
   void eventsDuringPass_data();
   void eventsDuringPass();
   void closeDuringPass();
@@ -444,6 +448,76 @@ void TestForm1::failure() {
   QCOMPARE(entries(d), before);
   QVERIFY(entries(path("locked")).isEmpty());
   QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestForm1::failedPutShowsThePicture_data() {
+  QTest::addColumn<QString>("out");    // @ stands for the folder
+  QTest::addColumn<QString>("cause");  // a part of the message
+  QTest::addColumn<bool>("diskFull");  // writes past 100 bytes fail during the pass
+  QTest::addColumn<bool>("folder");    // a folder takes the output's name during the pass
+
+  const QString tooLong = "@/" + QString(260, 'a') + ".c";
+  // clang-format off
+  QTest::newRow("name too long") << tooLong << "File name too long" << false << false;
+  QTest::newRow("disk full") << "@/out.c" << "File too large" << true << false;
+  QTest::newRow("folder in the way") << "@/out.c" << "Is a directory" << false << true;
+  // clang-format on
+}
+
+// A pass that fails after it began painting wrote nothing, so the picture is
+// shown again as it was; once the cause is gone, "Put" converts it, not black.
+void TestForm1::failedPutShowsThePicture() {
+  QFETCH(QString, out);
+  QFETCH(QString, cause);
+  QFETCH(bool, diskFull);
+  QFETCH(bool, folder);
+  out.replace('@', dir().path());
+  const QString in = path("tall.bmp");
+  QVERIFY(testPicture(5, 40, false).save(in));
+  const QByteArray expected = commandLineOutput(in, path("cli.c"), "tall");
+  QVERIFY(!expected.isEmpty());
+  const QStringList before = entries(dir().path());
+
+  Form1 form;
+  form.show();
+  load(form, in, out, "tall");
+  PictureBox* view = picture(form);
+  const QImage shown = view->picture().copy();
+
+  bool painting = false;
+  QTimer::singleShot(0, &form, [&] {
+    painting = (view->picture().pixel(0, 0) & 0xFFFFFF) == 0;
+    if (folder) QVERIFY(QDir(dir().path()).mkpath("out.c/inside"));
+  });
+  rlimit oldLimit{};
+  QCOMPARE(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+  if (diskFull) {
+    rlimit small = oldLimit;
+    small.rlim_cur = 100;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+  }
+  MessageCatcher catcher;
+  click(form, "Command2");
+  setrlimit(RLIMIT_FSIZE, &oldLimit);
+  std::signal(SIGXFSZ, oldSignal);
+
+  QVERIFY(painting);
+  QCOMPARE(catcher.texts.size(), 1);
+  QVERIFY2(catcher.texts[0].startsWith("Cannot write " + out + ": "), qPrintable(catcher.texts[0]));
+  QVERIFY2(catcher.texts[0].contains(cause), qPrintable(catcher.texts[0]));
+  QCOMPARE(view->picture(), shown);
+  QVERIFY(!QFileInfo(out).isFile());
+  QStringList after = before;
+  if (folder) after << "out.c";
+  after.sort();
+  QCOMPARE(entries(dir().path()), after);
+
+  if (folder) QVERIFY(QDir(path("out.c")).removeRecursively());
+  type(form, "Text2", path("out.c"));
+  click(form, "Command2");
+  QCOMPARE(readAll(path("out.c")), expected);
+  QVERIFY(allBlack(view->picture()));
 }
 
 void TestForm1::eventsDuringPass_data() {

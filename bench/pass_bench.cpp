@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
+#include "background.h"
 #include "image_view.h"
 #include "pass.h"
 #include "picture_loader.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   }
   QElapsedTimer t;
   t.start();
-  QImage picture = pixpack::load_picture(argv[1], 0xFFEFEFEF);
+  QImage picture = pixpack::load_picture(argv[1], pixpack::default_background);
   const double load_ms = double(t.nsecsElapsed()) / 1e6;
 
   QImage copy = picture;  // each pass paints its own copy black

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "background.h"
 #include "form1.h"
 #include "image_view.h"
 #include "picture_loader.h"
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     put.push_back(double(t.nsecsElapsed()) / 1e9);
 
     // The same pass with no screen and no events: what the window adds.
-    QImage picture = pixpack::load_picture(args[1], 0xFFEFEFEF);
+    QImage picture = pixpack::load_picture(args[1], pixpack::default_background);
     pixpack::image_view view(picture);
     pixpack::save_file_sink out(args[2] + ".bare");
     pixpack::conversion pass;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "background.h"
 #include "error.h"
 #include "image_view.h"
 #include "pass.h"
@@ -19,16 +20,16 @@ namespace {
 constexpr int exit_failed = 1;
 constexpr int exit_usage = 2;
 
-// Transparent pixels are shown over this, the window's default background.
-constexpr QRgb background = 0xFFEFEFEF;
-
 const char* const usage_text =
-    "Usage: pixpack-convert [-o OUTPUT] [-n NAME] INPUT\n"
+    "Usage: pixpack-convert [-o OUTPUT] [-n NAME] [--background RRGGBB] INPUT\n"
     "Converts the picture INPUT into a C source file that declares it as one\n"
     "run-length packed array of 15-bit GBA colour words.\n"
     "\n"
     "  -o OUTPUT   the file to write (default: INPUT with its extension replaced by .c)\n"
     "  -n NAME     the array's name (default: INPUT's file name, made a C identifier)\n"
+    "  --background RRGGBB\n"
+    "              the colour transparent parts are shown over, as in the window\n"
+    "              (default EFEFEF)\n"
     "  --help      show this text\n"
     "  --version   show the version\n"
     "\n"
@@ -42,6 +43,7 @@ int say(const std::string& what, int status) {
 struct options {
   QString input, output, name;
   bool have_output = false, have_name = false;
+  QRgb background = pixpack::default_background;
 };
 
 }  // namespace
@@ -70,6 +72,13 @@ int main(int argc, char** argv) {
       if (i + 1 == args.size()) return say(a.toStdString() + ": needs a value", exit_usage);
       (a == "-o" ? opt.output : opt.name) = args[++i];
       (a == "-o" ? opt.have_output : opt.have_name) = true;
+    } else if (a == "--background") {
+      if (i + 1 == args.size()) return say(a.toStdString() + ": needs a value", exit_usage);
+      const auto colour = pixpack::parse_background(args[++i]);
+      if (!colour)
+        return say(a.toStdString() + " " + args[i].toStdString() + ": not a colour RRGGBB",
+                   exit_usage);
+      opt.background = *colour;
     } else {
       return say(a.toStdString() + ": unknown option (see --help)", exit_usage);
     }
@@ -95,7 +104,7 @@ int main(int argc, char** argv) {
     return say(out_path + ": is the input picture; give another OUTPUT", exit_usage);
 
   try {
-    QImage picture = pixpack::load_picture(opt.input, background);
+    QImage picture = pixpack::load_picture(opt.input, opt.background);
     pixpack::image_view view(picture);
     pixpack::save_file_sink out(opt.output);
     pixpack::conversion pass;

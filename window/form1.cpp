@@ -1,12 +1,16 @@
 #include "form1.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 #include <new>
 
+#include "background.h"
 #include "error.h"
 #include "picture_loader.h"
 #include "picturebox.h"
@@ -20,6 +24,14 @@ W* place(QWidget* parent, const char* name, int x, int y, int w, int h) {
   widget->setObjectName(QString::fromLatin1(name));
   widget->setGeometry(x, y, w, h);
   return widget;
+}
+
+// The one local file a drag carries, or nothing.
+QString draggedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return {};
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+  return urls.front().toLocalFile();
 }
 
 }  // namespace
@@ -60,6 +72,15 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
 
   connect(Command1, &QPushButton::clicked, this, &Form1::get);
   connect(Command2, &QPushButton::clicked, this, &Form1::put);
+  // Enter in a field does what the button of its column does.
+  connect(Text1, &QLineEdit::returnPressed, this, &Form1::get);
+  connect(Text2, &QLineEdit::returnPressed, this, &Form1::put);
+  connect(Text3, &QLineEdit::returnPressed, this, &Form1::put);
+
+  // A picture file dropped anywhere on the window is loaded; over a text field
+  // too, which would otherwise take the file's address as text.
+  setAcceptDrops(true);
+  for (QLineEdit* field : {Text1, Text2, Text3}) field->installEventFilter(this);
 }
 
 void Form1::get() {
@@ -72,8 +93,7 @@ void Form1::get() {
     return;
   }
   try {
-    Picture1->setPicture(
-        pixpack::load_picture(path, Picture1->palette().color(QPalette::Window).rgb()));
+    Picture1->setPicture(pixpack::load_picture(path, pixpack::default_background));
   } catch (const pixpack::error& e) {
     complain(tr("Cannot load %1: %2"), path, QString::fromStdString(e.cause()));
   } catch (const std::bad_alloc&) {
@@ -88,9 +108,14 @@ void Form1::put() {
   const QString path = Text2->text();
   const std::string name = Text3->text().toStdString();
   QString cause;
+  // The pass paints the view black as it goes. When it fails, nothing was
+  // written, so the picture is shown again and "Put" converts it once more.
+  // Left null, and the view black, when there is no memory for the copy.
+  QImage shown;
   passRunning = true;
   Picture1->clearStop();
   try {
+    shown = Picture1->picture().copy();
     pixpack::save_file_sink out(path);
     pass.run(*Picture1, out, name);
   } catch (const pixpack::cancelled&) {
@@ -106,8 +131,9 @@ void Form1::put() {
     close();
     return;
   }
-  if (!cause.isEmpty())
-    complain(tr("Cannot write %1: %2"), path.isEmpty() ? tr("the array file") : path, cause);
+  if (cause.isEmpty()) return;
+  if (!shown.isNull()) Picture1->setPicture(std::move(shown));
+  complain(tr("Cannot write %1: %2"), path.isEmpty() ? tr("the array file") : path, cause);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -120,6 +146,38 @@ void Form1::closeEvent(QCloseEvent* event) {
     return;
   }
   QWidget::closeEvent(event);
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) { takeDrop(event); }
+void Form1::dragMoveEvent(QDragMoveEvent* event) { takeDrop(event); }
+void Form1::dropEvent(QDropEvent* event) { takeDrop(event); }
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (!draggedFile(drag->mimeData()).isEmpty()) {
+      takeDrop(drag);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Form1::takeDrop(QDropEvent* event) {
+  const QString file = draggedFile(event->mimeData());
+  // Only as a copy: a file manager removes the file it moved.
+  if (file.isEmpty() || !(event->possibleActions() & Qt::CopyAction) || passRunning) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  if (event->type() != QEvent::Drop) return;
+  Text1->setText(file);
+  // Loaded once the drop is over: the file manager waits for its end, which a
+  // message box about the file would hold up.
+  QMetaObject::invokeMethod(this, &Form1::get, Qt::QueuedConnection);
 }
 
 void Form1::complain(const QString& format, const QString& file, const QString& cause) {

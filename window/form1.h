@@ -6,6 +6,7 @@
 
 #include "pass.h"
 
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,10 +23,15 @@ class Form1 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void get();
   void put();
+  void takeDrop(QDropEvent* event);
   void complain(const QString& format, const QString& file, const QString& cause);
 
   QLabel* Label1;

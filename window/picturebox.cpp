@@ -4,9 +4,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "background.h"
+
 PictureBox::PictureBox(QWidget* parent)
     : QWidget(parent), surface_(initialSide, initialSide, QImage::Format_RGB32) {
-  surface_.fill(palette().color(QPalette::Window));
+  // The same colour transparent parts are shown over, whatever the theme's.
+  surface_.fill(pixpack::default_background);
   setFocusPolicy(Qt::StrongFocus);
   // The surface covers every pixel, so Qt need not clear behind it.
   setAttribute(Qt::WA_OpaquePaintEvent);

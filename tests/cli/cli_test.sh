@@ -57,6 +57,18 @@ mkdir -p sub && cp "$data/noise128.bmp" sub/
 "$convert" --help | grep -q 'Usage: pixpack-convert' && ok || bad "--help"
 "$convert" --version | grep -q -E '^pixpack-convert [0-9]+\.[0-9]+' && ok || bad "--version"
 
+# Transparent parts are shown over EFEFEF, as in the window, or over --background.
+cp "$data/clear2x1.png" .
+while read -r words args; do
+  "$convert" -o clear.c -n clear $args clear2x1.png && [ "$(sed -n 3p clear.c | tr -d '\r')" = "$words" ] &&
+    ok || bad "background '$args': $(sed -n 3p clear.c)"
+done <<'END'
+0x77BD,0x1F
+0x77BD,0x1F --background EFEFEF
+0x1084,0x1F --background 202020
+0x7FFF,0x1F --background #ffffff
+END
+
 # A file that was there is replaced whole; its permissions stay.
 fresh_old repl && chmod 640 repl/old.c
 "$convert" -n pic -o repl/old.c pic3x2.bmp && cmp -s repl/old.c "$data/golden/pic3x2.c" &&
@@ -73,6 +85,10 @@ expect "no input" 2 "no INPUT given" -- -o u/old.c
 expect "unknown option" 2 "-x: unknown option" -- -x pic3x2.bmp
 expect "missing value" 2 "-o: needs a value" -- pic3x2.bmp -o
 expect "two inputs" 2 "b.bmp: only one INPUT" -- a.bmp b.bmp
+expect "no background" 2 "--background: needs a value" -- pic3x2.bmp --background
+for colour in "" 12345 EFEFEFE GGGGGG 0x1234; do
+  expect "bad background '$colour'" 2 "--background $colour: not a colour RRGGBB" -- --background "$colour" -o u/old.c pic3x2.bmp
+done
 for name in "" "9lives" "my pic" "int" "a;b"; do
   expect "bad name '$name'" 2 "u/old.c: " -- -o u/old.c -n "$name" pic3x2.bmp
 done

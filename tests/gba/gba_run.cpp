@@ -6,6 +6,7 @@
 // the ROM's start pattern everywhere else. STATUS is ok, too_many, too_few or
 // dangling_count (default ok). --cycles prints only "CYCLES_0x4317 CYCLES_0".
 // --self-check runs a ROM that checks itself and reports its mismatches as status.
+// --save-frame PNG, with either, also saves the screen the ROM shows at the end.
 
 // flags.h first: without it the other headers lay struct mCore out differently.
 #include <mgba/flags.h>
@@ -31,7 +32,7 @@ constexpr int screen_width = 240, screen_height = 160;
 constexpr int frame_limit = 1200;  // twenty seconds of GBA time; the self-check takes about fourteen
 
 struct options {
-  std::string rom, picture;
+  std::string rom, picture, save_frame;
   int x = 0, y = 0;
   int expect = PIXPACK_OK;
   bool cycles_only = false;
@@ -68,6 +69,8 @@ bool parse(int argc, char** argv, options& opt) {
       opt.expect = statuses.at(argv[++i]);
     } else if (a == "--cycles") {
       opt.cycles_only = true;
+    } else if (a == "--save-frame" && i + 1 < argc) {
+      opt.save_frame = argv[++i];
     } else if (a == "--self-check") {
       opt.self_check = true;
     } else if (opt.rom.empty() && a[0] != '-') {
@@ -85,7 +88,8 @@ int main(int argc, char** argv) {
   options opt;
   if (!parse(argc, argv, opt)) {
     std::fputs("usage: gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--cycles]\n"
-               "       gba_run ROM --self-check\n",
+               "       gba_run ROM --self-check\n"
+               "       either with --save-frame PNG\n",
                stderr);
     return 2;
   }
@@ -125,6 +129,16 @@ int main(int argc, char** argv) {
   core->runFrame(core.get());
   core->runFrame(core.get());
   const rom_report r = read_report();
+  if (!opt.save_frame.empty()) {
+    QImage shown(screen_width, screen_height, QImage::Format_RGB32);
+    for (int y = 0; y < screen_height; ++y)
+      for (int x = 0; x < screen_width; ++x) {
+        const color_t c = frame[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+        shown.setPixel(x, y, qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)));
+      }
+    if (!shown.save(QString::fromLocal8Bit(opt.save_frame.c_str()), "PNG"))
+      return fail(opt.rom, "cannot write the frame to " + opt.save_frame);
+  }
 
   if (opt.self_check) {
     if (r.status != 0) return fail(opt.rom, std::to_string(r.status) + " mismatches");

@@ -1,16 +1,20 @@
 // Form1 under the offscreen platform: layout, Get and Put, failures, and what
 // happens to clicks and closing while a pass runs.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QLabel>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 
 #include "array_reader.h"
 #include "colour.h"
 #include "formdriver.h"
+#include "picture_loader.h"
 
 using namespace formdriver;
 
@@ -49,8 +53,16 @@ class TestForm1 : public QObject {
   void getThenPut_data();
   void getThenPut();
   void putWithNothingLoaded();
+  void sameBytesOnAnyTheme_data();
+  void sameBytesOnAnyTheme();
+  void enterKey_data();
+  void enterKey();
+  void drop_data();
+  void drop();
   void failure_data();
   void failure();
+  void failedPutShowsThePicture_data();
+  void failedPutShowsThePicture();
   void eventsDuringPass_data();
   void eventsDuringPass();
   void closeDuringPass();
@@ -169,15 +181,192 @@ void TestForm1::getThenPut() {
 void TestForm1::putWithNothingLoaded() {
   Form1 form;
   form.show();
-  const QRgb background = picture(form)->palette().color(QPalette::Window).rgb();
   // pixpack-convert composes transparency over the same colour.
-  QCOMPARE(background, QRgb(0xFFEFEFEF));
+  QCOMPARE(picture(form)->picture().pixel(0, 0), QRgb(0xFFEFEFEF));
 
   type(form, "Text2", path("empty.c"));
   type(form, "Text3", "empty");
   click(form, "Command2");
   QVERIFY(wordsOf(path("empty.c")) == run(17 * 17, 0x77BD));
   QVERIFY(allBlack(picture(form)->picture()));
+}
+
+void TestForm1::sameBytesOnAnyTheme_data() {
+  QTest::addColumn<QString>("styleSheet");
+  QTest::addColumn<QColor>("window");  // the theme's window colour; invalid: Qt's own
+
+  QTest::newRow("Qt's own") << "" << QColor();
+  QTest::newRow("dark style sheet")
+      << "QWidget { background-color: #202020; color: #E0E0E0; }" << QColor(0x20, 0x20, 0x20);
+  QTest::newRow("dark palette") << "" << QColor(0x30, 0x30, 0x38);
+}
+
+// Whatever the theme, the view starts in the fixed background and transparent
+// parts are composed over it: the bytes are pixpack-convert's.
+void TestForm1::sameBytesOnAnyTheme() {
+  QFETCH(QString, styleSheet);
+  QFETCH(QColor, window);
+  const QString in = path("see-through.png");
+  QVERIFY(testPicture(9, 4, true).save(in));
+  const QByteArray expected = commandLineOutput(in, path("cli.c"), "pic");
+  QVERIFY(!expected.isEmpty());
+
+  const QString oldSheet = qApp->styleSheet();
+  const QPalette oldPalette = QApplication::palette();
+  const auto restore = qScopeGuard([&] {
+    qApp->setStyleSheet(oldSheet);
+    QApplication::setPalette(oldPalette);
+  });
+  if (!styleSheet.isEmpty()) {
+    qApp->setStyleSheet(styleSheet);
+  } else if (window.isValid()) {
+    QPalette dark = oldPalette;
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+  }
+
+  Form1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  if (window.isValid()) QCOMPARE(picture(form)->palette().color(QPalette::Window), window);
+
+  type(form, "Text2", path("empty.c"));
+  type(form, "Text3", "empty");
+  click(form, "Command2");
+  QVERIFY(wordsOf(path("empty.c")) == run(17 * 17, 0x77BD));
+
+  load(form, in, path("out.c"), "pic");
+  click(form, "Command2");
+  QCOMPARE(readAll(path("out.c")), expected);
+}
+
+void TestForm1::enterKey_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("does");  // the button whose work is done
+
+  QTest::newRow("Return in In") << "Text1" << int(Qt::Key_Return) << "Command1";
+  QTest::newRow("keypad Enter in In") << "Text1" << int(Qt::Key_Enter) << "Command1";
+  QTest::newRow("Return in Out") << "Text2" << int(Qt::Key_Return) << "Command2";
+  QTest::newRow("keypad Enter in Out") << "Text2" << int(Qt::Key_Enter) << "Command2";
+  QTest::newRow("Return in the name") << "Text3" << int(Qt::Key_Return) << "Command2";
+  QTest::newRow("keypad Enter in the name") << "Text3" << int(Qt::Key_Enter) << "Command2";
+}
+
+// Enter in "In" loads the picture as "Get" does; Enter in "Out" or the name
+// field converts the view as "Put" does, here the view as it starts.
+void TestForm1::enterKey() {
+  QFETCH(QString, field);
+  QFETCH(int, key);
+  QFETCH(QString, does);
+  const QImage image = testPicture(6, 3, false);
+  QVERIFY(image.save(path("pic.bmp")));
+
+  Form1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  type(form, "Text1", path("pic.bmp"));
+  type(form, "Text2", path("out.c"));
+  type(form, "Text3", "pic");
+  text(form, qPrintable(field))->setFocus();
+  QTest::keyClick(text(form, qPrintable(field)), Qt::Key(key));
+
+  const bool loaded = picture(form)->size() == image.size();
+  const bool written = QFile::exists(path("out.c"));
+  QCOMPARE(loaded, does == "Command1");
+  QCOMPARE(written, does == "Command2");
+  if (written) QVERIFY(wordsOf(path("out.c")) == run(17 * 17, 0x77BD));
+  QCOMPARE(control<QPushButton>(form, qPrintable(does))->text(),
+           does == "Command1" ? QString("Get") : QString("Put"));
+}
+
+void TestForm1::drop_data() {
+  QTest::addColumn<QString>("onto");
+  QTest::addColumn<QStringList>("urls");  // @ stands for the folder
+  QTest::addColumn<int>("actions");       // what the file manager offers; negative: Shift held
+  QTest::addColumn<bool>("taken");        // Form1 takes the drop and loads the file
+  QTest::addColumn<QString>("message");   // what loading it says; @ stands for the folder
+
+  const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
+  const QStringList pic{"@/drop.png"};
+  // clang-format off
+  QTest::newRow("onto the window") << "Form1" << pic << copyOrMove << true << "";
+  QTest::newRow("onto the view") << "Picture1" << pic << int(Qt::CopyAction) << true << "";
+  QTest::newRow("onto a button") << "Command2" << pic << copyOrMove << true << "";
+  QTest::newRow("onto In") << "Text1" << pic << copyOrMove << true << "";
+  QTest::newRow("onto Out") << "Text2" << pic << copyOrMove << true << "";
+  QTest::newRow("Shift held") << "Form1" << pic << -copyOrMove << true << "";
+  QTest::newRow("not a picture") << "Form1" << QStringList{"@/junk.png"} << copyOrMove << true
+                                 << "Cannot load @/junk.png: ";
+  QTest::newRow("a folder") << "Form1" << QStringList{"@"} << copyOrMove << true
+                            << "Cannot load @: ";
+  QTest::newRow("two files") << "Form1" << QStringList{"@/drop.png", "@/drop.png"} << copyOrMove
+                             << false << "";
+  QTest::newRow("not a local file") << "Form1" << QStringList{"http://127.0.0.1/drop.png"}
+                                    << copyOrMove << false << "";
+  QTest::newRow("only as a move") << "Form1" << pic << int(Qt::MoveAction) << false << "";
+  // clang-format on
+}
+
+// A file dropped from a file manager onto the window goes into "In" and is
+// loaded as "Get" would; anything else is refused and changes nothing.
+void TestForm1::drop() {
+  QFETCH(QString, onto);
+  QFETCH(QStringList, urls);
+  QFETCH(int, actions);
+  QFETCH(bool, taken);
+  QFETCH(QString, message);
+  const QString d = dir().path();
+  message.replace('@', d);
+  const QImage image = testPicture(7, 5, true);
+  QVERIFY(image.save(path("drop.png")));
+  writeAll(path("junk.png"), "not a picture");
+
+  Form1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  type(form, "Text1", "typed.bmp");
+  type(form, "Text2", "out.c");
+  const QImage before = picture(form)->picture();
+
+  QMimeData data;
+  QList<QUrl> list;
+  for (QString url : urls)
+    list.append(url.startsWith('@') ? QUrl::fromLocalFile(url.replace('@', d)) : QUrl(url));
+  data.setUrls(list);  // file managers offer the addresses as text too
+  data.setText(list.front().toString());
+  QWidget* target = onto == "Form1" ? &form : form.findChild<QWidget*>(onto);
+  QVERIFY(target);
+  const QPoint at = target->rect().center();
+  // Shift asks for a move, so that is what Qt proposes.
+  const auto keys = actions < 0 ? Qt::ShiftModifier : Qt::NoModifier;
+  const auto offered = Qt::DropActions(std::abs(actions));
+
+  QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, keys);
+  QApplication::sendEvent(target, &enter);
+  QCOMPARE(enter.isAccepted(), taken);
+  MessageCatcher catcher;
+  if (taken) {
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, keys);
+    QApplication::sendEvent(target, &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent dropped(at, offered, &data, Qt::LeftButton, keys);
+    if (actions < 0) QCOMPARE(dropped.proposedAction(), Qt::MoveAction);
+    QApplication::sendEvent(target, &dropped);
+    QVERIFY(dropped.isAccepted());
+    QCOMPARE(dropped.dropAction(), Qt::CopyAction);  // never a move, which removes the file
+    QTRY_VERIFY(picture(form)->picture() != before || !catcher.texts.isEmpty());
+  }
+  QCOMPARE(text(form, "Text1")->text(), taken ? list.front().toLocalFile() : QString("typed.bmp"));
+  QCOMPARE(text(form, "Text2")->text(), QString("out.c"));
+  const bool loaded = taken && message.isEmpty();
+  QCOMPARE(picture(form)->size(), loaded ? image.size() : before.size());
+  if (loaded)
+    QCOMPARE(picture(form)->picture(), pixpack::load_picture(path("drop.png"), 0xFFEFEFEF));
+  QCOMPARE(catcher.texts.size(), message.isEmpty() ? 0 : 1);
+  if (!message.isEmpty())
+    QVERIFY2(catcher.texts[0].startsWith(message), qPrintable(catcher.texts[0]));
 }
 
 void TestForm1::failure_data() {
@@ -261,15 +450,88 @@ void TestForm1::failure() {
   QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+void TestForm1::failedPutShowsThePicture_data() {
+  QTest::addColumn<QString>("out");    // @ stands for the folder
+  QTest::addColumn<QString>("cause");  // a part of the message
+  QTest::addColumn<bool>("diskFull");  // writes past 100 bytes fail during the pass
+  QTest::addColumn<bool>("folder");    // a folder takes the output's name during the pass
+
+  const QString tooLong = "@/" + QString(260, 'a') + ".c";
+  // clang-format off
+  QTest::newRow("name too long") << tooLong << "File name too long" << false << false;
+  QTest::newRow("disk full") << "@/out.c" << "File too large" << true << false;
+  QTest::newRow("folder in the way") << "@/out.c" << "Is a directory" << false << true;
+  // clang-format on
+}
+
+// A pass that fails after it began painting wrote nothing, so the picture is
+// shown again as it was; once the cause is gone, "Put" converts it, not black.
+void TestForm1::failedPutShowsThePicture() {
+  QFETCH(QString, out);
+  QFETCH(QString, cause);
+  QFETCH(bool, diskFull);
+  QFETCH(bool, folder);
+  out.replace('@', dir().path());
+  const QString in = path("tall.bmp");
+  QVERIFY(testPicture(5, 40, false).save(in));
+  const QByteArray expected = commandLineOutput(in, path("cli.c"), "tall");
+  QVERIFY(!expected.isEmpty());
+  const QStringList before = entries(dir().path());
+
+  Form1 form;
+  form.show();
+  load(form, in, out, "tall");
+  PictureBox* view = picture(form);
+  const QImage shown = view->picture().copy();
+
+  bool painting = false;
+  QTimer::singleShot(0, &form, [&] {
+    painting = (view->picture().pixel(0, 0) & 0xFFFFFF) == 0;
+    if (folder) QVERIFY(QDir(dir().path()).mkpath("out.c/inside"));
+  });
+  rlimit oldLimit{};
+  QCOMPARE(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+  if (diskFull) {
+    rlimit small = oldLimit;
+    small.rlim_cur = 100;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+  }
+  MessageCatcher catcher;
+  click(form, "Command2");
+  setrlimit(RLIMIT_FSIZE, &oldLimit);
+  std::signal(SIGXFSZ, oldSignal);
+
+  QVERIFY(painting);
+  QCOMPARE(catcher.texts.size(), 1);
+  QVERIFY2(catcher.texts[0].startsWith("Cannot write " + out + ": "), qPrintable(catcher.texts[0]));
+  QVERIFY2(catcher.texts[0].contains(cause), qPrintable(catcher.texts[0]));
+  QCOMPARE(view->picture(), shown);
+  QVERIFY(!QFileInfo(out).isFile());
+  QStringList after = before;
+  if (folder) after << "out.c";
+  after.sort();
+  QCOMPARE(entries(dir().path()), after);
+
+  if (folder) QVERIFY(QDir(path("out.c")).removeRecursively());
+  type(form, "Text2", path("out.c"));
+  click(form, "Command2");
+  QCOMPARE(readAll(path("out.c")), expected);
+  QVERIFY(allBlack(view->picture()));
+}
+
 void TestForm1::eventsDuringPass_data() {
   QTest::addColumn<QString>("during");
   QTest::newRow("Put clicked") << "Command2";
   QTest::newRow("Get clicked") << "Command1";
   QTest::newRow("Out edited") << "Text2";
+  QTest::newRow("Enter in the name") << "Return";
+  QTest::newRow("file dropped") << "drop";
 }
 
 // What the user does while the pass processes events: a click on "Put" or
-// "Get" does nothing, an edit of "Out" takes effect for the next pass only.
+// "Get" or Enter does nothing, a dropped file is refused, an edit of "Out"
+// takes effect for the next pass only.
 void TestForm1::eventsDuringPass() {
   QFETCH(QString, during);
   const QString in = path("tall.bmp");
@@ -282,14 +544,23 @@ void TestForm1::eventsDuringPass() {
   load(form, in, path("out.c"), "tall");
   PictureBox* view = picture(form);
 
-  bool midPass = false;
+  bool midPass = false, refused = true;
   QTimer::singleShot(0, &form, [&] {
     const QImage now = view->picture();
     midPass = (now.pixel(0, 0) & 0xFFFFFF) == 0 && !allBlack(now);
-    if (during == "Text2")
+    if (during == "Text2") {
       QTest::keyClicks(text(form, "Text2"), "-edited");
-    else
+    } else if (during == "Return") {
+      QTest::keyClick(text(form, "Text3"), Qt::Key_Return);
+    } else if (during == "drop") {
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(in)});
+      QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&form, &enter);
+      refused = !enter.isAccepted();
+    } else {
       click(form, qPrintable(during));
+    }
   });
   MessageCatcher catcher;
   click(form, "Command2");
@@ -299,6 +570,7 @@ void TestForm1::eventsDuringPass() {
   QVERIFY(allBlack(view->picture()));
   QCOMPARE(entries(dir().path()), QStringList({"cli.c", "out.c", "tall.bmp"}));
   if (during == "Text2") QCOMPARE(text(form, "Text2")->text(), path("out.c-edited"));
+  QVERIFY(refused);  // a drop would change "In" under the pass
 }
 
 // Closing the window during a pass stops it: no file is written, the old one

@@ -51,7 +51,7 @@ void TestForm1OnX::getAndPutOnScreen() {
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QCOMPARE(form.windowHandle()->geometry().size(), QSize(368, 293));
   // Transparency is composed over this colour by the window and pixpack-convert alike.
-  QCOMPARE(picture(form)->palette().color(QPalette::Window).rgb(), QRgb(0xFFEFEFEF));
+  QCOMPARE(picture(form)->picture().pixel(0, 0), QRgb(0xFFEFEFEF));
   QTRY_VERIFY(showsSurface(form));  // the 17 x 17 background
 
   load(form, in, dir.filePath("out.c"), "pic");
@@ -66,20 +66,43 @@ void TestForm1OnX::getAndPutOnScreen() {
   QTRY_VERIFY(showsSurface(form));
 }
 
-// Saves the window with the sample picture loaded, for the README, when
-// PIXPACK_SCREENSHOT names the file to write.
+// Saves the window part-way through converting a photograph, the top rows
+// black already, for the README, when PIXPACK_SCREENSHOT names the file to
+// write (docs/make_pictures.sh).
 void TestForm1OnX::screenshot() {
   const QString target = qEnvironmentVariable("PIXPACK_SCREENSHOT");
   if (target.isEmpty()) QSKIP("PIXPACK_SCREENSHOT is not set");
   const QString file = QFileInfo(target).absoluteFilePath();
+  // Paths as a user would type them, in a folder of the user's.
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  QVERIFY(QFile::copy(QStringLiteral(PIXPACK_SOURCE_DIR "/samples/coffee.png"),
+                      dir.filePath("coffee.png")));
+  QVERIFY(QDir::setCurrent(dir.path()));
+
   Form1 form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  // Paths as a user in the source folder would type them.
-  QVERIFY(QDir::setCurrent(QStringLiteral(PIXPACK_SOURCE_DIR)));
-  load(form, "samples/sample.bmp", "sample.c", "sample");
+  load(form, "coffee.png", "coffee.c", "coffee");
   QTRY_VERIFY(showsSurface(form));
-  QVERIFY(onScreen(form).save(file));
+  PictureBox* view = picture(form);
+  const QRect at(view->pos(), view->size());
+  const int rows = view->height() * 2 / 5;  // converted when the picture is taken
+
+  QImage shot;
+  QTimer poll;
+  poll.setInterval(0);
+  connect(&poll, &QTimer::timeout, &form, [&] {
+    if (shot.isNull() && allBlack(view->picture().copy(0, rows, view->width(), 1)))
+      shot = onScreen(form);
+  });
+  poll.start();
+  click(form, "Command2");
+  QVERIFY(!shot.isNull());
+  const QImage shown = shot.copy(at);
+  QVERIFY(allBlack(shown.copy(0, 0, at.width(), rows - 1)));
+  QVERIFY(!allBlack(shown.copy(0, rows + 1, at.width(), 1)));
+  QVERIFY(shot.save(file));
 }
 
 QTEST_MAIN(TestForm1OnX)

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Makes the README's two pictures from the photograph samples/coffee.png:
+#   window.png  the window on Xvfb part-way through converting it, the top rows black
+#   mgba.png    the screen mGBA shows once the test ROM's decoder has unpacked it
+# and checks that the second holds the very colour words of the first.
+# usage: docs/make_pictures.sh [BUILD_DIR [OUT_DIR]]
+# BUILD_DIR (default build) is a build with tests, as ./run test makes; OUT_DIR
+# defaults to docs/. Needs xvfb-run, arm-none-eabi-gcc and libmgba (./run test
+# installs them); exits 77 when one is missing.
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:-build}")
+mkdir -p "${2:-$src/docs}"
+out=$(realpath "${2:-$src/docs}")
+photo=$src/samples/coffee.png
+
+convert=$build/cli/pixpack-convert
+shooter=$build/tests/window/window_xcb_tests
+gba_run=$build/tests/gba/gba_run
+for f in "$convert" "$shooter"; do [ -x "$f" ] || { echo "build with tests first: no $f" >&2; exit 1; }; done
+for tool in xvfb-run arm-none-eabi-gcc arm-none-eabi-objcopy; do
+  command -v $tool >/dev/null || { echo "no $tool: the pictures need it" >&2; exit 77; }
+done
+[ -x "$gba_run" ] || { echo "no $gba_run: the build found no libmgba" >&2; exit 77; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The window: typed in, loaded, and caught while "Put" converts.
+PIXPACK_SCREENSHOT=$out/window.png "$src/tests/window/xvfb.sh" "$shooter" screenshot >"$work/shot.log" 2>&1 ||
+  { cat "$work/shot.log" >&2; exit 1; }
+
+# The same picture through pixpack-convert into the test ROM, as the ROM tests build it.
+"$convert" -o "$work/picture.c" -n picture "$photo"
+arm=(-mcpu=arm7tdmi -mthumb -mthumb-interwork -O2 -std=c99 -ffreestanding -nostdlib
+  -fno-tree-loop-distribute-patterns -Wall -Wextra -Werror)
+arm-none-eabi-gcc -mcpu=arm7tdmi -c "$src/tests/gba/crt0.s" -o "$work/crt0.o"
+arm-none-eabi-gcc -mcpu=arm7tdmi -c "$src/gba/pixpack_unpack_arm.s" -o "$work/unpack_arm.o"
+arm-none-eabi-gcc "${arm[@]}" -I"$work" -I"$src/tests/gba" -I"$src/gba" -T "$src/tests/gba/gba.ld" \
+  "$work/crt0.o" "$src/tests/gba/main.c" "$src/gba/pixpack_unpack.c" "$work/unpack_arm.o" \
+  -lgcc -o "$work/coffee.elf"
+arm-none-eabi-objcopy -O binary "$work/coffee.elf" "$work/coffee.gba"
+
+# mGBA runs it; gba_run holds the screen against the photograph and saves it.
+QT_QPA_PLATFORM=offscreen "$gba_run" "$work/coffee.gba" --picture "$photo" --save-frame "$out/mgba.png"
+
+# The saved screen, converted in turn, gives the photograph's words again.
+"$convert" -o "$work/frame.c" -n picture "$out/mgba.png"
+cmp "$work/picture.c" "$work/frame.c"
+echo "wrote $out/window.png and $out/mgba.png"

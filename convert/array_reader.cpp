@@ -1,7 +1,7 @@
 #include "array_reader.h"
 
+#include "array_file.h"
 #include "error.h"
-#include "packer.h"
 
 namespace pixpack {
 namespace {
@@ -113,9 +113,10 @@ std::vector<word> unpack_words(std::span<const word> words, const std::string& p
   for (std::size_t i = 0; i < words.size(); ++i) {
     std::size_t n = 1;
     if (is_count(words[i])) {
-      n = words[i] & max_colour;
+      n = words[i] & run_length_mask;
       if (n < 2) throw error(path, "word " + std::to_string(i) + " is a count below 2");
-      if (++i == words.size()) throw error(path, "the last word is a count with no colour after it");
+      if (++i == words.size())
+        throw error(path, "the last word is a count with no colour after it");
       if (is_count(words[i]))
         throw error(path, "word " + std::to_string(i) + " is a count after a count");
     }

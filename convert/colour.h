@@ -23,7 +23,8 @@ using word = std::uint16_t;
 
 inline constexpr word count_flag = 0x8000;
 inline constexpr word max_colour = 0x7FFF;
-inline constexpr int max_run = 0x7FFF;  // longest run one count word can hold
+inline constexpr word run_length_mask = 0x7FFF;  // a count word's run length
+inline constexpr int max_run = 0x7FFF;           // longest run one count word can hold
 inline constexpr unsigned channel_mask = 0x1F;
 inline constexpr int green_shift = 5;
 inline constexpr int blue_shift = 10;

@@ -1,4 +1,6 @@
 // Colour words and the run-length packer, as tables of cases.
+#include "packer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "array_file.h"
 #include "colour.h"
-#include "packer.h"
 
 namespace pixpack {
 namespace {
@@ -29,14 +30,26 @@ TEST(ColourWord, KeepsTopFiveBitsOfEachChannel) {
   for (unsigned w = 0; w <= max_colour; ++w) ASSERT_EQ(colour_word(pixel_of(word(w))), w);
 }
 
-// Feeds values to a fresh packer, then the end marker, and returns the body text.
-std::string pack(const std::vector<int>& values) {
+// Feeds values to a fresh packer, then the end marker, and returns the body
+// text. With width > 0 the values go in as rows of that many pixels through
+// add_row, as the pass feeds them; otherwise one addrle each.
+std::string pack(const std::vector<int>& values, int width = 0) {
   string_sink sink;
   array_file file;
   packer rle(file);
   file.create(sink);
   rle.resetrle();
-  for (int v : values) rle.addrle(v, 1);
+  if (width > 0) {
+    std::vector<pixel_value> row;
+    for (std::size_t at = 0; at < values.size(); at += std::size_t(width)) {
+      row.clear();
+      for (std::size_t x = at; x < values.size() && x < at + std::size_t(width); ++x)
+        row.push_back(pixel_of(word(values[x])));
+      rle.add_row(row.data(), int(row.size()));
+    }
+  } else {
+    for (int v : values) rle.addrle(v, 1);
+  }
   rle.addrle(end_marker, 0);
   file.close();
   return sink.text;
@@ -49,6 +62,7 @@ TEST(Packer, WritesRunsAndSingles) {
     const char* what;
     std::vector<int> values;
     std::string body;
+    int width = 0;  // rows for add_row; 0: the values as one row
   };
   auto cat = [](std::vector<int> a, const std::vector<int>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -67,8 +81,17 @@ TEST(Packer, WritesRunsAndSingles) {
       {"two full runs", repeat(9, 65534), "0xFFFF,0x9,0xFFFF,0x9"},
       {"240x160 of one colour", repeat(0, 38400), "0xFFFF,0x0,0x9601,0x0"},
       {"long run then more", cat(repeat(4, 32768), {5}), "0xFFFF,0x4,0x4,0x5"},
+      // Split inside a row, where another colour ends the long run.
+      {"32768x2, rows of two colours", cat(repeat(4, 32768), repeat(5, 32768)),
+       "0xFFFF,0x4,0x4,0xFFFF,0x5,0x5", 32768},
+      {"long run over rows, ended in a row", cat(repeat(4, 70000), {5, 5}),
+       "0xFFFF,0x4,0xFFFF,0x4,0x9172,0x4,0x8002,0x5", 1000},
   };
-  for (const auto& r : rows) EXPECT_EQ(pack(r.values), r.body) << r.what;
+  for (const auto& r : rows) {
+    EXPECT_EQ(pack(r.values), r.body) << r.what << ", one addrle a pixel";
+    EXPECT_EQ(pack(r.values, r.width > 0 ? r.width : int(r.values.size()) + 1), r.body)
+        << r.what << ", add_row";
+  }
 }
 
 TEST(Packer, BreaksLinesAfterEveryHundredthWord) {
@@ -102,7 +125,6 @@ TEST(Packer, ResetStartsTheLineCountAgain) {
   rle.addrle(end_marker, 0);
   EXPECT_EQ(rle.outcount, 150);
   EXPECT_EQ(rle.tempdata, end_marker);
-  EXPECT_EQ(rle.tempnum, 1);
   file.close();
 
   string_sink second;

@@ -59,7 +59,6 @@ class conversion {
 
   std::int16_t wid = 0;  // last column index
   std::int16_t hei = 0;  // last row index
-  const packer& rle() const { return packer_; }
 
  private:
   array_file file_;

@@ -42,6 +42,15 @@ constexpr pixel_value pixel_of(word w) {
   return (r << 3) | (g << 11) | (b << 19);
 }
 
+// The colour the GBA shows for a colour word: each 5-bit channel c widened to
+// 8 bits by repeating its top bits, c << 3 | c >> 2, so 0x1F gives 0xFF.
+constexpr pixel_value shown_colour(word w) {
+  auto widen = [](unsigned c) { return (c << 3) | (c >> 2); };
+  const unsigned r = w & channel_mask, g = (w >> green_shift) & channel_mask,
+                 b = (w >> blue_shift) & channel_mask;
+  return widen(r) | (widen(g) << 8) | (widen(b) << 16);
+}
+
 constexpr bool is_count(word w) { return (w & count_flag) != 0; }
 
 }  // namespace pixpack

@@ -30,6 +30,18 @@ TEST(ColourWord, KeepsTopFiveBitsOfEachChannel) {
   for (unsigned w = 0; w <= max_colour; ++w) ASSERT_EQ(colour_word(pixel_of(word(w))), w);
 }
 
+TEST(ColourWord, ShownAsTheGbaWidensEachChannel) {
+  const std::pair<word, pixel_value> cases[] = {
+      {0x0000, 0x000000}, {0x7FFF, 0xFFFFFF}, {0x001F, 0x0000FF}, {0x03E0, 0x00FF00},
+      {0x7C00, 0xFF0000}, {0x0001, 0x000008}, {0x0010, 0x000084}, {0x0421, 0x080808},
+      {0x4210, 0x848484}, {0x0886, 0x102131},  // r=6, g=4, b=2
+  };
+  for (auto [w, shown] : cases) {
+    EXPECT_EQ(shown_colour(w), shown) << std::hex << w;
+    EXPECT_EQ(colour_word(shown_colour(w)), w);  // the GBA's colour converts back to the word
+  }
+}
+
 // Feeds values to a fresh packer, then the end marker, and returns the body
 // text. With width > 0 the values go in as rows of that many pixels through
 // add_row, as the pass feeds them; otherwise one addrle each.

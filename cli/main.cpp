@@ -48,7 +48,7 @@ const char* const usage_text =
     "  --width W         the picture's width in pixels, for --decode\n"
     "  -v, --verbose     print a line for each picture: its size, its words and\n"
     "                    what was written or left unchanged\n"
-    "  --help            show this text\n"
+    "  -h, --help        show this text\n"
     "  --version         show the version\n"
     "\n"
     "A file whose bytes would not change is left as it is, time stamp and all.\n"

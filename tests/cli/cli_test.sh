@@ -176,7 +176,10 @@ fi
   "$convert" --decode noise.c --width 128 -o decoded.png && cmp -s noise.png decoded.png && ok || bad "preview = decode"
 "$convert" --decode noise.c --width 128 && cmp -s noise.png noise.png && [ -f noise.png ] && ok || bad "decode default output"
 expect "decode, width not dividing" 1 "noise.c: holds 16384 pixels, not a whole number of rows of 100" -- --decode noise.c --width 100 -o x.png
-expect "decode, bad width" 2 "--width: 0 is not a whole number from 1 to 32768" -- --decode noise.c --width 0
+for w in 0 32769 12x; do
+  expect "decode, width $w" 2 "--width: $w is not a whole number from 1 to 32768" -- --decode noise.c --width $w
+done
+"$convert" --decode noise.c --width 1 -o tall.png && [ -f tall.png ] && ok || bad "decode, width 1"
 expect "decode, no width" 2 "--decode: needs --width W" -- --decode noise.c
 expect "decode, an input too" 2 "--decode takes no INPUT" -- --decode noise.c --width 4 pic3x2.bmp
 expect "decode, not an array" 1 "precious: line 1 is not" -- --decode precious --width 4 -o x.png

@@ -38,6 +38,7 @@ man_page=$prefix/share/man/man1/pixpack-convert.1
 LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" >man.txt 2>man.err || bad "man -l failed"
 [ -s man.txt ] && [ ! -s man.err ] || bad "man -l: $(cat man.err)"
 grep -q '^OPTIONS' man.txt || bad "man page has no OPTIONS"
+grep -q "^\.TH PIXPACK-CONVERT 1 .* \"pixpack $version\"" "$man_page" || bad "man page is not of version $version"
 help_options=$("$convert" --help | grep -E '^  -' | grep -o -E -- '(^|[ ,])--?[a-zA-Z][-a-zA-Z]*' | tr -d ' ,' | sort -u)
 man_options=$(awk '/^\.SH OPTIONS/ { on = 1; next } /^\.SH/ { on = 0 } on && prev == ".TP" { print } { prev = $0 }' "$man_page" |
   sed 's/\\-/-/g' | grep -o -E -- '(^|[ ",])--?[a-zA-Z][-a-zA-Z]*' | tr -d ' ",' | sort -u)

@@ -106,6 +106,28 @@ TEST(Packer, WritesRunsAndSingles) {
   }
 }
 
+// A run pending over many narrow rows writes far more than its last row's
+// room when it ends: the packer asks for room again after each full run. The
+// buffer is left nearly full so that writing past the room would run off the
+// end of it (which the sanitizer build reports).
+TEST(Packer, LongRunEndingInANarrowRowAsksForRoomAgain) {
+  string_sink sink;
+  array_file file;
+  packer rle(file);
+  file.create(sink);
+  file.write(std::string(2 * array_file::buffer_size - 45, '.'));  // into the second buffer
+  rle.resetrle();
+  const pixel_value grey = pixel_of(0x4210), red = pixel_of(0x1F);
+  constexpr int full_runs = 40;
+  for (int y = 0; y < full_runs * max_run; ++y) rle.add_row(&grey, 1);
+  rle.add_row(&red, 1);
+  rle.addrle(end_marker, 0);
+  file.close();
+  std::string body;
+  for (int i = 0; i < full_runs; ++i) body += "0xFFFF,0x4210,";
+  EXPECT_EQ(sink.text.substr(2 * array_file::buffer_size - 45), body + "0x1F");
+}
+
 TEST(Packer, BreaksLinesAfterEveryHundredthWord) {
   std::vector<int> distinct;
   for (int i = 0; i < 101; ++i) distinct.push_back(i % 2);

@@ -15,15 +15,7 @@ command -v xxd >/dev/null || { echo "needs xxd" >&2; exit 1; }
 enter_scratch pixpack-bench
 
 w=4096 h=4096
-le32() {  # a little-endian 32-bit number as 4 bytes
-  printf "$(printf '\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)))"
-}
-data=$((w * h * 3))
-{
-  printf 'BM'; le32 $((54 + data)); le32 0; le32 54
-  le32 40; le32 $w; le32 $h; printf '\x01\x00\x18\x00'; le32 0; le32 $data; le32 2835; le32 2835; le32 0; le32 0
-  head -c $data /dev/urandom
-} >noise.bmp
+noise_bmp $w $h noise.bmp
 head -c $((w * h * 2)) /dev/urandom >words.bin
 
 

@@ -21,3 +21,16 @@ hires() {
   t1=$(date +%s%N)
   echo "scale=4; ($t1 - $t0) / 1000000000" | bc
 }
+
+# noise_bmp W H FILE: a 24-bit bitmap of random pixels (W a multiple of 4)
+noise_bmp() {
+  local w=$1 h=$2 data=$(($1 * $2 * 3))
+  {
+    printf 'BM'; le32 $((54 + data)); le32 0; le32 54
+    le32 40; le32 "$w"; le32 "$h"; printf '\x01\x00\x18\x00'; le32 0; le32 $data; le32 2835; le32 2835; le32 0; le32 0
+    head -c $data /dev/urandom
+  } >"$3"
+}
+le32() {  # a little-endian 32-bit number as 4 bytes
+  printf "$(printf '\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)))"
+}

@@ -1,19 +1,26 @@
 // pixpack-convert: the window's conversion, for build scripts.
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "array_reader.h"
 #include "background.h"
+#include "changed_file.h"
 #include "error.h"
+#include "header_file.h"
 #include "image_view.h"
 #include "pass.h"
 #include "picture_loader.h"
-#include "save_file.h"
 
 namespace {
 
@@ -21,19 +28,32 @@ constexpr int exit_failed = 1;
 constexpr int exit_usage = 2;
 
 const char* const usage_text =
-    "Usage: pixpack-convert [-o OUTPUT] [-n NAME] [--background RRGGBB] INPUT\n"
-    "Converts the picture INPUT into a C source file that declares it as one\n"
+    "Usage: pixpack-convert [options] INPUT...\n"
+    "       pixpack-convert --decode ARRAY.c --width W [-o PNG]\n"
+    "Converts each picture INPUT into a C source file that declares it as one\n"
     "run-length packed array of 15-bit GBA colour words.\n"
     "\n"
-    "  -o OUTPUT   the file to write (default: INPUT with its extension replaced by .c)\n"
-    "  -n NAME     the array's name (default: INPUT's file name, made a C identifier)\n"
+    "  -o OUTPUT         the file to write (default: INPUT with its extension\n"
+    "                    replaced by .c); one INPUT only\n"
+    "  -n NAME           the array's name (default: INPUT's file name, made a C\n"
+    "                    identifier); one INPUT only\n"
+    "  -d DIR            write the outputs into DIR (default: beside each INPUT)\n"
+    "  -H, --header      also write a header beside each output (OUTPUT with .h)\n"
+    "  --header=HEADER   also write the header, as HEADER; one INPUT only\n"
+    "  --preview PNG     also write the picture as the GBA shows it; one INPUT only\n"
+    "  --decode ARRAY.c  render an array file written by pixpack as a PNG (default:\n"
+    "                    ARRAY with .png); needs --width\n"
+    "  --width W         the picture's width in pixels, for --decode\n"
     "  --background RRGGBB\n"
-    "              the colour transparent parts are shown over, as in the window\n"
-    "              (default EFEFEF)\n"
-    "  --help      show this text\n"
-    "  --version   show the version\n"
+    "                    the colour transparent parts are shown over, as in the\n"
+    "                    window (default EFEFEF)\n"
+    "  -v, --verbose     print a line for each picture: its size, its words and\n"
+    "                    what was written or left unchanged\n"
+    "  -h, --help        show this text\n"
+    "  --version         show the version\n"
     "\n"
-    "Exit status: 0 written, 1 conversion failed, 2 usage error.\n";
+    "A file whose bytes would not change is left as it is, time stamp and all.\n"
+    "Exit status: 0 all written, 1 a conversion failed, 2 usage error.\n";
 
 int say(const std::string& what, int status) {
   std::fprintf(stderr, "pixpack-convert: %s\n", what.c_str());
@@ -41,78 +61,265 @@ int say(const std::string& what, int status) {
 }
 
 struct options {
-  QString input, output, name;
-  bool have_output = false, have_name = false;
-  QRgb background = pixpack::default_background;
+  QStringList inputs;
+  std::optional<QString> output, name, dir, header, preview, decode, width, background;
+  bool header_beside = false;
+  bool verbose = false;
+  bool help = false, version = false;  // stop at the first of them
 };
+
+// One picture to convert and the files it gives.
+struct job {
+  QString input, output, header, preview;  // header and preview empty when not asked for
+  std::string name;
+};
+
+// Parses the arguments into opt; an error text when they are not usable.
+std::optional<std::string> parse(const QStringList& args, options& opt) {
+  bool options_done = false;
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (options_done || a == "-" || !a.startsWith('-')) {
+      opt.inputs << a;
+      continue;
+    }
+    if (a == "--") {
+      options_done = true;  // what follows is INPUT, even if it starts with -
+      continue;
+    }
+    if (a == "--help" || a == "-h" || a == "--version") {
+      (a == "--version" ? opt.version : opt.help) = true;
+      return std::nullopt;
+    }
+    // Options with a value: "-o X", "--preview X" or "--preview=X".
+    const bool long_option = a.startsWith("--");
+    const QString key = long_option ? a.section('=', 0, 0) : a;
+    const QMap<QString, std::optional<QString>*> valued = {
+        {"-o", &opt.output},         {"-n", &opt.name},         {"-d", &opt.dir},
+        {"--preview", &opt.preview}, {"--decode", &opt.decode}, {"--width", &opt.width},
+        {"--header", &opt.header},   {"--background", &opt.background}};
+    if (a == "-H" || a == "--header") {
+      opt.header_beside = true;
+    } else if (a == "-v" || a == "--verbose") {
+      opt.verbose = true;
+    } else if (valued.contains(key)) {
+      const bool inline_value = key != a;
+      if (inline_value ? a.section('=', 1).isEmpty() : i + 1 == args.size())
+        return key.toStdString() + ": needs a value";
+      *valued[key] = inline_value ? a.section('=', 1) : args[++i];
+    } else {
+      return a.toStdString() + ": unknown option (see --help)";
+    }
+  }
+  return std::nullopt;
+}
+
+// A path as a key for telling whether two paths name the same file.
+QString file_key(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+}
+
+QString with_suffix(const QString& path, const QString& suffix) {
+  const QFileInfo info(path);
+  return QDir::cleanPath(info.dir().filePath(info.completeBaseName() + suffix));
+}
+
+// The jobs the options ask for, or a usage error.
+std::optional<std::string> plan(const options& opt, std::vector<job>& jobs) {
+  const bool many = opt.inputs.size() > 1;
+  if (opt.inputs.isEmpty()) return "no INPUT given (see --help)";
+  if (opt.width) return "--width: only with --decode";
+  for (auto [given, what] : {std::pair{opt.output.has_value(), "-o"},
+                             {opt.name.has_value(), "-n"},
+                             {opt.header.has_value(), "--header"},
+                             {opt.preview.has_value(), "--preview"}})
+    if (given && many)
+      return std::string(what) + ": names one file, but " + std::to_string(opt.inputs.size()) +
+             " INPUTs are given (use -d DIR and -H)";
+  if (opt.output && opt.dir) return "-o and -d: give one or the other";
+
+  for (const QString& input : opt.inputs) {
+    const QFileInfo in(input);
+    job j{input, {}, {}, {}, {}};
+    const QDir folder = opt.dir ? QDir(*opt.dir) : in.dir();
+    j.output =
+        opt.output ? *opt.output : QDir::cleanPath(folder.filePath(in.completeBaseName() + ".c"));
+    if (opt.header)
+      j.header = *opt.header;
+    else if (opt.header_beside)
+      j.header = with_suffix(j.output, ".h");
+    if (opt.preview) j.preview = *opt.preview;
+    j.name = opt.name ? opt.name->toStdString()
+                      : pixpack::array_name_from(in.completeBaseName().toStdString());
+    try {
+      pixpack::check_array_name(j.name, j.output.toStdString());
+    } catch (const pixpack::error& e) {
+      return e.what();
+    }
+    jobs.push_back(j);
+  }
+
+  // No file is written twice, and no picture is written over.
+  QMap<QString, QString> written_by;
+  for (const job& j : jobs) written_by[file_key(j.input)] = "";
+  for (const job& j : jobs)
+    for (const QString& out : {j.output, j.header, j.preview}) {
+      if (out.isEmpty()) continue;
+      const QString key = file_key(out);
+      if (!written_by.contains(key)) {
+        written_by[key] = j.input;
+        continue;
+      }
+      const QString& other = written_by[key];
+      if (other.isEmpty()) return out.toStdString() + ": is the input picture; give another OUTPUT";
+      return out.toStdString() + ": would be written for both " + other.toStdString() + " and " +
+             j.input.toStdString();
+    }
+  return std::nullopt;
+}
+
+// Colour words as the GBA shows them, width x height, as a PNG file's bytes.
+QByteArray png_of(std::span<const pixpack::word> pixels, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const pixpack::word* row = pixels.data() + std::size_t(y) * std::size_t(width);
+    for (int x = 0; x < width; ++x)
+      line[x] = pixpack::rgb_from_pixel(pixpack::shown_colour(row[x]));
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+std::vector<pixpack::word> colour_words_of(const QImage& picture) {
+  std::vector<pixpack::word> words;
+  words.reserve(std::size_t(picture.width()) * std::size_t(picture.height()));
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width(); ++x)
+      words.push_back(pixpack::colour_word(pixpack::pixel_from_rgb(line[x])));
+  }
+  return words;
+}
+
+std::string written_or_not(const QString& path, bool changed, qint64 bytes) {
+  std::string text = path.toStdString();
+  if (!changed) return text + " unchanged";
+  text += ' ';
+  text += std::to_string(bytes);
+  return text + " bytes written";
+}
+
+// Converts one picture into its files; throws pixpack::error.
+std::string convert(const job& j, QRgb background, pixpack::conversion& pass) {
+  QImage picture = pixpack::load_picture(j.input, background);
+  const int width = picture.width(), height = picture.height();
+  std::vector<pixpack::word> shown;
+  if (!j.preview.isEmpty()) shown = colour_words_of(picture);  // before the pass paints it
+
+  pixpack::image_view view(picture);
+  pixpack::changed_file_sink out(j.output);
+  pass.run(view, out, j.name);
+  std::string report = j.input.toStdString() + ": " + std::to_string(width) + " x " +
+                       std::to_string(height) + " pixels, " + std::to_string(pass.words()) +
+                       " words; " +
+                       written_or_not(j.output, !out.unchanged(), QFileInfo(j.output).size());
+  if (!j.header.isEmpty()) {
+    const QByteArray text =
+        QByteArray::fromStdString(pixpack::header_text(j.name, width, height, pass.words()));
+    report +=
+        ", " + written_or_not(j.header, pixpack::save_if_changed(j.header, text), text.size());
+  }
+  if (!j.preview.isEmpty()) {
+    const QByteArray png = png_of(shown, width, height);
+    report +=
+        ", " + written_or_not(j.preview, pixpack::save_if_changed(j.preview, png), png.size());
+  }
+  return report;
+}
+
+int decode(const options& opt) {
+  if (!opt.inputs.isEmpty()) return say("--decode takes no INPUT", exit_usage);
+  for (auto [given, what] : {std::pair{opt.name.has_value(), "-n"},
+                             {opt.dir.has_value(), "-d"},
+                             {opt.header || opt.header_beside, "-H"},
+                             {opt.preview.has_value(), "--preview"}})
+    if (given) return say(std::string(what) + ": not with --decode", exit_usage);
+  if (!opt.width) return say("--decode: needs --width W", exit_usage);
+  bool number = false;
+  const int width = opt.width->toInt(&number);
+  if (!number || width < 1 || width > pixpack::max_side)
+    return say("--width: " + opt.width->toStdString() + " is not a whole number from 1 to " +
+                   std::to_string(pixpack::max_side),
+               exit_usage);
+  const QString array = *opt.decode;
+  const QString png = opt.output ? *opt.output : with_suffix(array, ".png");
+  if (file_key(png) == file_key(array))
+    return say(png.toStdString() + ": is the array file; give another output", exit_usage);
+
+  try {
+    QFile file(array);
+    if (!file.open(QIODevice::ReadOnly))
+      throw pixpack::error(array.toStdString(), "cannot open: " + file.errorString().toStdString());
+    const QByteArray text = file.readAll();
+    const pixpack::decoded_array picture = pixpack::decode_array_file(
+        std::string_view(text.constData(), std::size_t(text.size())), array.toStdString(), width,
+        pixpack::default_allocation_limit_mb);
+    const QByteArray bytes = png_of(picture.pixels, picture.width, picture.height);
+    const bool changed = pixpack::save_if_changed(png, bytes);
+    if (opt.verbose)
+      std::printf("%s: %d x %d pixels; %s\n", array.toStdString().c_str(), picture.width,
+                  picture.height, written_or_not(png, changed, bytes.size()).c_str());
+  } catch (const pixpack::error& e) {
+    return say(e.what(), exit_failed);
+  } catch (const std::bad_alloc&) {
+    return say(array.toStdString() + ": not enough memory", exit_failed);
+  }
+  return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const QStringList args = QCoreApplication::arguments();
-
   options opt;
-  bool have_input = false, options_done = false;
-  for (qsizetype i = 1; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (options_done || a == "-" || !a.startsWith('-')) {
-      if (have_input) return say(a.toStdString() + ": only one INPUT is taken", exit_usage);
-      opt.input = a;
-      have_input = true;
-    } else if (a == "--") {
-      options_done = true;  // what follows is INPUT, even if it starts with -
-    } else if (a == "--help" || a == "-h") {
-      std::fputs(usage_text, stdout);
-      return 0;
-    } else if (a == "--version") {
-      std::printf("pixpack-convert %s\n", PIXPACK_VERSION);
-      return 0;
-    } else if (a == "-o" || a == "-n") {
-      if (i + 1 == args.size()) return say(a.toStdString() + ": needs a value", exit_usage);
-      (a == "-o" ? opt.output : opt.name) = args[++i];
-      (a == "-o" ? opt.have_output : opt.have_name) = true;
-    } else if (a == "--background") {
-      if (i + 1 == args.size()) return say(a.toStdString() + ": needs a value", exit_usage);
-      const auto colour = pixpack::parse_background(args[++i]);
-      if (!colour)
-        return say(a.toStdString() + " " + args[i].toStdString() + ": not a colour RRGGBB",
-                   exit_usage);
-      opt.background = *colour;
-    } else {
-      return say(a.toStdString() + ": unknown option (see --help)", exit_usage);
+  if (const auto wrong = parse(QCoreApplication::arguments(), opt)) return say(*wrong, exit_usage);
+  if (opt.help) {
+    std::fputs(usage_text, stdout);
+    return 0;
+  }
+  if (opt.version) {
+    std::printf("pixpack-convert %s\n", PIXPACK_VERSION);
+    return 0;
+  }
+  if (opt.decode) return decode(opt);
+  QRgb background = pixpack::default_background;
+  if (opt.background) {
+    const auto colour = pixpack::parse_background(*opt.background);
+    if (!colour)
+      return say("--background " + opt.background->toStdString() + ": not a colour RRGGBB",
+                 exit_usage);
+    background = *colour;
+  }
+  std::vector<job> jobs;
+  if (const auto wrong = plan(opt, jobs)) return say(*wrong, exit_usage);
+
+  // One pass object for all pictures: its buffers are made once.
+  pixpack::conversion pass;
+  int status = 0;
+  for (const job& j : jobs) {
+    try {
+      const std::string report = convert(j, background, pass);
+      if (opt.verbose) std::printf("%s\n", report.c_str());
+    } catch (const pixpack::error& e) {
+      status = say(e.what(), exit_failed);
+    } catch (const std::bad_alloc&) {
+      status = say(j.input.toStdString() + ": not enough memory", exit_failed);
     }
   }
-  if (!have_input) return say("no INPUT given (see --help)", exit_usage);
-
-  const QFileInfo in(opt.input);
-  if (!opt.have_output) {
-    opt.output = in.dir().filePath(in.completeBaseName() + ".c");
-  }
-  if (!opt.have_name)
-    opt.name = QString::fromStdString(pixpack::array_name_from(in.completeBaseName().toStdString()));
-  const std::string out_path = opt.output.toStdString();
-  const std::string name = opt.name.toStdString();
-
-  try {
-    pixpack::check_array_name(name, out_path);
-  } catch (const pixpack::error& e) {
-    return say(e.what(), exit_usage);
-  }
-  if (in.exists() && QFileInfo(opt.output).exists() &&
-      in.canonicalFilePath() == QFileInfo(opt.output).canonicalFilePath())
-    return say(out_path + ": is the input picture; give another OUTPUT", exit_usage);
-
-  try {
-    QImage picture = pixpack::load_picture(opt.input, opt.background);
-    pixpack::image_view view(picture);
-    pixpack::save_file_sink out(opt.output);
-    pixpack::conversion pass;
-    pass.run(view, out, name);
-  } catch (const pixpack::error& e) {
-    return say(e.what(), exit_failed);
-  } catch (const std::bad_alloc&) {
-    return say(opt.input.toStdString() + ": not enough memory", exit_failed);
-  }
-  return 0;
+  return status;
 }

@@ -22,6 +22,8 @@
 
 namespace pixpack {
 
+inline constexpr int words_per_line = 100;
+
 // Where the bytes of an array file go. The front end owns the real file: it
 // creates it on open() and makes it appear whole, or not at all, on commit().
 // A sink destroyed without commit() must leave no trace.
@@ -41,7 +43,10 @@ class string_sink : public byte_sink {
  public:
   explicit string_sink(std::string path = "<memory>") : path_(std::move(path)) {}
   const std::string& path() const override { return path_; }
-  void open() override { text.clear(); opened = true; }
+  void open() override {
+    text.clear();
+    opened = true;
+  }
   void write(const char* data, std::size_t size) override { text.append(data, size); }
   void commit() override { committed = true; }
 
@@ -87,9 +92,6 @@ class array_file {
     cursor[1] = '\n';
     return cursor + 2;
   }
-
-  // The packer's way to write one word.
-  void put_word(word w, bool more) { advance(put_word_at(reserve(word_room), w, more)); }
 
  private:
   // The text of every word with its comma ("0x1F,") and its length in bytes.

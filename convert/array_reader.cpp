@@ -1,7 +1,7 @@
 #include "array_reader.h"
 
+#include "array_file.h"
 #include "error.h"
-#include "packer.h"
 
 namespace pixpack {
 namespace {
@@ -113,9 +113,10 @@ std::vector<word> unpack_words(std::span<const word> words, const std::string& p
   for (std::size_t i = 0; i < words.size(); ++i) {
     std::size_t n = 1;
     if (is_count(words[i])) {
-      n = words[i] & max_colour;
+      n = words[i] & run_length_mask;
       if (n < 2) throw error(path, "word " + std::to_string(i) + " is a count below 2");
-      if (++i == words.size()) throw error(path, "the last word is a count with no colour after it");
+      if (++i == words.size())
+        throw error(path, "the last word is a count with no colour after it");
       if (is_count(words[i]))
         throw error(path, "word " + std::to_string(i) + " is a count after a count");
     }
@@ -124,6 +125,35 @@ std::vector<word> unpack_words(std::span<const word> words, const std::string& p
     pixels.insert(pixels.end(), n, words[i]);
   }
   return pixels;
+}
+
+decoded_array decode_array_file(std::string_view text, const std::string& path, int width,
+                                int limit_mb) {
+  const array_text file = read_array_file(text, path);
+  // The count the words claim, before unpacking them.
+  std::uint64_t count = 0;
+  for (std::size_t i = 0; i < file.words.size(); ++i) {
+    if (is_count(file.words[i]) && i + 1 < file.words.size()) {
+      count += file.words[i] & run_length_mask;
+      ++i;
+    } else {
+      ++count;
+    }
+  }
+  const std::uint64_t w = std::uint64_t(width);
+  if (width <= 0) throw error(path, "the width must be at least 1");
+  if (count == 0) throw error(path, "holds no pixels");
+  if (count % w != 0)
+    throw error(path, "holds " + std::to_string(count) + " pixels, not a whole number of rows of " +
+                          std::to_string(width));
+  if (count * 4 > std::uint64_t(limit_mb) * 1024 * 1024)
+    throw error(path, "holds " + std::to_string(width) + " x " + std::to_string(count / w) +
+                          " pixels, more than the " + std::to_string(limit_mb) + " MiB limit");
+  decoded_array result;
+  result.pixels = unpack_words(file.words, path, std::size_t(count));
+  result.width = width;
+  result.height = int(count / w);
+  return result;
 }
 
 }  // namespace pixpack

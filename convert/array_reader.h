@@ -27,4 +27,18 @@ array_text read_array_file(std::string_view text, const std::string& path);
 std::vector<word> unpack_words(std::span<const word> words, const std::string& path,
                                std::size_t max_pixels = std::size_t{1} << 31);
 
+// The pixels of an array file laid out as rows of width pixels.
+struct decoded_array {
+  int width = 0, height = 0;
+  std::vector<word> pixels;  // row-major colour words
+};
+
+// Reads an array file and unpacks it into rows of width pixels. Throws
+// error(path, cause) when the file is malformed, holds no pixels or a pixel
+// count that is not a whole number of rows, or when its pixels would take
+// more than limit_mb MiB as 32-bit pixels; the limit is checked before any
+// pixel is unpacked.
+decoded_array decode_array_file(std::string_view text, const std::string& path, int width,
+                                int limit_mb);
+
 }  // namespace pixpack

@@ -23,7 +23,8 @@ using word = std::uint16_t;
 
 inline constexpr word count_flag = 0x8000;
 inline constexpr word max_colour = 0x7FFF;
-inline constexpr int max_run = 0x7FFF;  // longest run one count word can hold
+inline constexpr word run_length_mask = 0x7FFF;  // a count word's run length
+inline constexpr int max_run = 0x7FFF;           // longest run one count word can hold
 inline constexpr unsigned channel_mask = 0x1F;
 inline constexpr int green_shift = 5;
 inline constexpr int blue_shift = 10;
@@ -39,6 +40,15 @@ constexpr pixel_value pixel_of(word w) {
   const unsigned r = w & channel_mask, g = (w >> green_shift) & channel_mask,
                  b = (w >> blue_shift) & channel_mask;
   return (r << 3) | (g << 11) | (b << 19);
+}
+
+// The colour the GBA shows for a colour word: each 5-bit channel c widened to
+// 8 bits by repeating its top bits, c << 3 | c >> 2, so 0x1F gives 0xFF.
+constexpr pixel_value shown_colour(word w) {
+  auto widen = [](unsigned c) { return (c << 3) | (c >> 2); };
+  const unsigned r = w & channel_mask, g = (w >> green_shift) & channel_mask,
+                 b = (w >> blue_shift) & channel_mask;
+  return widen(r) | (widen(g) << 8) | (widen(b) << 16);
 }
 
 constexpr bool is_count(word w) { return (w & count_flag) != 0; }

@@ -9,7 +9,6 @@
 namespace pixpack {
 
 inline constexpr int end_marker = -1;  // never equals a colour word
-inline constexpr int words_per_line = 100;
 
 class packer {
  public:
@@ -31,7 +30,11 @@ class packer {
       ++tempnum;
       return;
     }
-    if (tempnum > 0) write_run(more);
+    if (tempnum > 0) {
+      cursor c{out_.reserve(run_room), outcount, line_left_};
+      write_run(c, tempdata, tempnum, more != 0, run_room);
+      out_.advance(c.out);
+    }
     tempdata = value;
     tempnum = 1;
   }
@@ -39,41 +42,24 @@ class packer {
   // addrle(colour_word(p), 1) for each pixel value p of a row, with the
   // pending run, the line count and the output cursor kept in registers.
   void add_row(const pixel_value* row, int count) {
-    // Each pixel ends at most one run: two words and a line end. Splitting a
-    // long run asks for the room again after each full run it writes.
-    const std::size_t room = std::size_t(count + 2) * (2 * array_file::word_room + 2);
-    char* out = out_.reserve(room);
+    // Each pixel ends at most one run.
+    const std::size_t room = std::size_t(count + 1) * run_room;
+    // Copies, not the fields: the bytes written through the cursor could be
+    // them as far as the compiler knows.
     std::int32_t data = tempdata, num = tempnum, written = outcount;
     int line_left = line_left_;
-    auto put = [&](int w) {
-      ++written;
-      out = array_file::put_word_at(out, word(w), true);
-      if (--line_left == 0) {
-        out = array_file::end_line_at(out);
-        line_left = words_per_line;
-      }
-    };
+    cursor c{out_.reserve(room), written, line_left};
     for (int x = 0; x < count; ++x) {
       const std::int32_t value = colour_word(row[x]);
       if (value == data) {
         ++num;
         continue;
       }
-      if (num > 0) {
-        while (num > max_run) [[unlikely]] {
-          put(count_flag + max_run);
-          put(data);
-          num -= max_run;
-          out_.advance(out);
-          out = out_.reserve(room);
-        }
-        if (num > 1) put(count_flag + num);
-        put(data);
-      }
+      if (num > 0) write_run(c, data, num, true, room);
       data = value;
       num = 1;
     }
-    out_.advance(out);
+    out_.advance(c.out);
     tempdata = data;
     tempnum = num;
     outcount = written;
@@ -85,25 +71,41 @@ class packer {
   std::int32_t outcount = 0;           // words written to the body in this pass
 
  private:
-  // Writes the pending run; more governs the comma after its colour word.
-  void write_run(int more) {
-    // A count word holds 15 bits: longer runs go out as several full runs.
-    while (tempnum > max_run) [[unlikely]] {
-      outword(count_flag + max_run, 1);
-      outword(tempdata, 1);
-      tempnum -= max_run;
-    }
-    if (tempnum > 1) outword(count_flag + tempnum, 1);
-    outword(tempdata, more);
+  // Where the next word goes, with the counts that say when a line ends.
+  struct cursor {
+    char* out;
+    std::int32_t& written;  // outcount
+    int& line_left;         // words until the next line end
+  };
+
+  // Room for one run as write_run writes it when no split is needed: a count
+  // word and a colour word, each perhaps followed by a line end.
+  static constexpr std::size_t run_room = 2 * (array_file::word_room + 2);
+
+  // Writes a run of num >= 1 pixels of colour data: a count word when num > 1,
+  // then the colour word with its comma when more is set. A count word holds
+  // 15 bits, so a longer run goes out as several full runs first; after each
+  // the buffer is asked for room again (room bytes at c.out were reserved).
+  [[gnu::always_inline]] void write_run(cursor& c, std::int32_t data, std::int32_t num, bool more,
+                                        std::size_t room) {
+    while (num > max_run) [[unlikely]] {
+        outword(c, count_flag + max_run, true);
+        outword(c, data, true);
+        num -= max_run;
+        out_.advance(c.out);
+        c.out = out_.reserve(room);
+      }
+    if (num > 1) outword(c, count_flag + num, true);
+    outword(c, data, more);
   }
 
   // One body word with its comma when more is set; a line end after every 100th.
-  void outword(int w, int more) {
-    ++outcount;
-    out_.put_word(static_cast<word>(w), more != 0);
-    if (--line_left_ == 0) {
-      out_.end_line();
-      line_left_ = words_per_line;
+  [[gnu::always_inline]] static void outword(cursor& c, std::int32_t w, bool more) {
+    ++c.written;
+    c.out = array_file::put_word_at(c.out, word(w), more);
+    if (--c.line_left == 0) {
+      c.out = array_file::end_line_at(c.out);
+      c.line_left = words_per_line;
     }
   }
 

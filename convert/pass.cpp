@@ -11,14 +11,16 @@ namespace {
 
 // C keywords up to C23; an array named after one cannot compile.
 constexpr std::string_view c_keywords[] = {
-    "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else",
-    "enum", "extern", "float", "for", "goto", "if", "inline", "int", "long", "register",
-    "restrict", "return", "short", "signed", "sizeof", "static", "struct", "switch", "typedef",
-    "union", "unsigned", "void", "volatile", "while", "_Alignas", "_Alignof", "_Atomic",
-    "_BitInt", "_Bool", "_Complex", "_Decimal128", "_Decimal32", "_Decimal64", "_Generic",
-    "_Imaginary", "_Noreturn", "_Static_assert", "_Thread_local", "alignas", "alignof", "bool",
-    "constexpr", "false", "nullptr", "static_assert", "thread_local", "true", "typeof",
-    "typeof_unqual",
+    "auto",          "break",        "case",       "char",      "const",          "continue",
+    "default",       "do",           "double",     "else",      "enum",           "extern",
+    "float",         "for",          "goto",       "if",        "inline",         "int",
+    "long",          "register",     "restrict",   "return",    "short",          "signed",
+    "sizeof",        "static",       "struct",     "switch",    "typedef",        "union",
+    "unsigned",      "void",         "volatile",   "while",     "_Alignas",       "_Alignof",
+    "_Atomic",       "_BitInt",      "_Bool",      "_Complex",  "_Decimal128",    "_Decimal32",
+    "_Decimal64",    "_Generic",     "_Imaginary", "_Noreturn", "_Static_assert", "_Thread_local",
+    "alignas",       "alignof",      "bool",       "constexpr", "false",          "nullptr",
+    "static_assert", "thread_local", "true",       "typeof",    "typeof_unqual",
 };
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }

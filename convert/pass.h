@@ -57,9 +57,9 @@ class conversion {
   // left uncommitted, so the file that was there stays.
   void run(picture_view& view, byte_sink& out, std::string_view array_name);
 
-  std::int16_t wid = 0;  // last column index
-  std::int16_t hei = 0;  // last row index
-  const packer& rle() const { return packer_; }
+  std::int16_t wid = 0;                                    // last column index
+  std::int16_t hei = 0;                                    // last row index
+  std::int32_t words() const { return packer_.outcount; }  // body words of the last pass
 
  private:
   array_file file_;

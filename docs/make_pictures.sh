@@ -15,7 +15,7 @@ out=$(realpath "${2:-$src/docs}")
 photo=$src/samples/coffee.png
 
 convert=$build/cli/pixpack-convert
-shooter=$build/tests/window/window_xcb_tests
+shooter=$build/tests/window/window_screenshot
 gba_run=$build/tests/gba/gba_run
 for f in "$convert" "$shooter"; do [ -x "$f" ] || { echo "build with tests first: no $f" >&2; exit 1; }; done
 for tool in xvfb-run arm-none-eabi-gcc arm-none-eabi-objcopy; do
@@ -27,7 +27,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The window: typed in, loaded, and caught while "Put" converts.
-PIXPACK_SCREENSHOT=$out/window.png "$src/tests/window/xvfb.sh" "$shooter" screenshot >"$work/shot.log" 2>&1 ||
+"$src/tests/window/xvfb.sh" "$shooter" "$src" "$out/window.png" >"$work/shot.log" 2>&1 ||
   { cat "$work/shot.log" >&2; exit 1; }
 
 # The same picture through pixpack-convert into the test ROM, as the ROM tests build it.

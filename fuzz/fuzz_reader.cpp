@@ -17,6 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pixels.size() < file.words.size()) __builtin_trap();  // every word is at least a pixel
   } catch (const pixpack::error&) {
   }
+  // Decoded into rows of a width taken from the size, within 64 MiB:
+  // the rows hold exactly the pixels.
+  if (size > 0) {
+    const int width = int(size % 16) + 1;
+    try {
+      const auto picture = pixpack::decode_array_file(text, "fuzz.c", width, 64);
+      if (picture.width != width || picture.height < 1 ||
+          picture.pixels.size() != std::size_t(width) * std::size_t(picture.height))
+        __builtin_trap();
+    } catch (const pixpack::error&) {
+    }
+  }
   // The unpacker alone, on the bytes read as words.
   std::vector<pixpack::word> words(size / 2);
   for (std::size_t i = 0; i < words.size(); ++i)

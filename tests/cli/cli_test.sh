@@ -84,11 +84,23 @@ fresh_old u
 expect "no input" 2 "no INPUT given" -- -o u/old.c
 expect "unknown option" 2 "-x: unknown option" -- -x pic3x2.bmp
 expect "missing value" 2 "-o: needs a value" -- pic3x2.bmp -o
-expect "two inputs" 2 "b.bmp: only one INPUT" -- a.bmp b.bmp
 expect "no background" 2 "--background: needs a value" -- pic3x2.bmp --background
 for colour in "" 12345 EFEFEFE GGGGGG 0x1234; do
   expect "bad background '$colour'" 2 "--background $colour: not a colour RRGGBB" -- --background "$colour" -o u/old.c pic3x2.bmp
 done
+# Options that name one file are refused with several inputs, before anything is written.
+for opt in "-o u/old.c" "-n pic" "--header=u/old.c" "--preview u/old.c"; do
+  expect "$opt with two inputs" 2 "${opt%%[ =]*}: names one file, but 2 INPUTs" -- $opt pic3x2.bmp sub/noise128.bmp
+done
+expect "-o and -d" 2 "-o and -d: give one or the other" -- -o u/old.c -d u pic3x2.bmp
+expect "--width alone" 2 "--width: only with --decode" -- --width 3 pic3x2.bmp
+expect "empty --header=" 2 "--header: needs a value" -- --header= pic3x2.bmp
+mkdir -p dup && cp pic3x2.bmp dup/ && cp pic3x2.bmp dup/pic3x2.png
+expect "same output twice" 2 "u/pic3x2.c: would be written for both" -- -d u pic3x2.bmp dup/pic3x2.bmp
+expect "same output, two stems" 2 "dup/pic3x2.c: would be written for both" -- dup/pic3x2.bmp dup/pic3x2.png
+expect "header over the output" 2 "u/old.c: would be written for both" -- -o u/old.c --header=u/old.c pic3x2.bmp
+expect "header over the input" 2 "pic3x2.bmp: is the input picture" -- --header=pic3x2.bmp pic3x2.bmp
+[ ! -e dup/pic3x2.c ] && ok || bad "refused many-picture call wrote something"
 for name in "" "9lives" "my pic" "int" "a;b"; do
   expect "bad name '$name'" 2 "u/old.c: " -- -o u/old.c -n "$name" pic3x2.bmp
 done
@@ -107,6 +119,87 @@ unchanged "conversion failures" f
 expect "missing folder" 1 "f/none/x.c: cannot create: the folder f/none does not exist" -- -o f/none/x.c pic3x2.bmp
 expect "output is a folder" 1 "f: is a folder" -- -o f pic3x2.bmp
 unchanged "output path failures" f
+
+# --- many pictures a call: each output beside its input or in -d DIR; every
+# failure is its own line and the other pictures are still written.
+mkdir -p many/in many/out && cp pic3x2.bmp many/in/a.bmp && cp "$data/noise128.bmp" many/in/b-2.bmp
+printf 'junk' >many/in/junk.bmp
+"$convert" -H -d many/out many/in/a.bmp many/in/missing.bmp many/in/b-2.bmp many/in/junk.bmp 2>err.txt
+status=$?
+[ $status = 1 ] && [ "$(wc -l <err.txt)" = 2 ] && grep -q "^pixpack-convert: many/in/missing.bmp: no such file" err.txt &&
+  grep -q "^pixpack-convert: many/in/junk.bmp: " err.txt && ok || bad "many: status $status, '$(cat err.txt)'"
+[ "$(ls many/out | tr '\n' ' ')" = "a.c a.h b-2.c b-2.h " ] && ok || bad "many: wrote $(ls many/out | tr '\n' ' ')"
+grep -q -F 'const u16 b_2[]= {' many/out/b-2.c && grep -q -F 'extern const unsigned short b_2[B_2_WORDS];' many/out/b-2.h &&
+  ok || bad "many: names from the inputs"
+"$convert" -n pic -o single.c pic3x2.bmp && cmp -s single.c "$data/golden/pic3x2.c" &&
+  sed 's/const u16 a\[\]/const u16 pic[]/' many/out/a.c | cmp -s - single.c && ok || bad "many: same bytes as one call"
+"$convert" many/in/a.bmp && [ -f many/in/a.c ] && [ ! -e many/in/a.h ] && ok || bad "many: default folder"
+
+# --- a file whose bytes stay the same keeps its time stamp
+cp pic3x2.bmp stamp.bmp
+"$convert" -H --preview stamp.png stamp.bmp && touch -d '2001-02-03 04:05:06' stamp.c stamp.h stamp.png || bad "stamp: first run"
+"$convert" -v -H --preview stamp.png stamp.bmp >verbose.txt
+[ "$(stat -c %Y stamp.c stamp.h stamp.png | sort -u)" = "$(date -d '2001-02-03 04:05:06' +%s)" ] && ok ||
+  bad "unchanged files were rewritten"
+grep -q -x 'stamp.bmp: 3 x 2 pixels, 4 words; stamp.c unchanged, stamp.h unchanged, stamp.png unchanged' verbose.txt &&
+  ok || bad "verbose, unchanged: '$(cat verbose.txt)'"
+ls -A | grep -q -E '^stamp\.[^.]+\.' && bad "unchanged: left a temporary file" || ok
+cp "$data/noise128.bmp" stamp.bmp
+"$convert" -v -H stamp.bmp >verbose.txt
+[ "$(stat -c %Y stamp.c)" != "$(date -d '2001-02-03 04:05:06' +%s)" ] && [ "$(stat -c %Y stamp.h)" != "$(date -d '2001-02-03 04:05:06' +%s)" ] &&
+  "$check" stamp.c >/dev/null && ok || bad "changed files were not rewritten"
+grep -q -x "stamp.bmp: 128 x 128 pixels, [0-9]* words; stamp.c $(stat -c %s stamp.c) bytes written, stamp.h $(stat -c %s stamp.h) bytes written" verbose.txt &&
+  ok || bad "verbose, written: '$(cat verbose.txt)'"
+# Same length, other bytes: still rewritten.
+sed 's/0x1F/0x1E/' "$data/golden/pic3x2.c" >same_size.c && touch -d '2001-02-03' same_size.c
+"$convert" -n pic -o same_size.c pic3x2.bmp && cmp -s same_size.c "$data/golden/pic3x2.c" && ok || bad "same size, other bytes"
+
+printf 'more' | cat "$data/golden/pic3x2.c" - >longer.c
+"$convert" -n pic -o longer.c pic3x2.bmp && cmp -s longer.c "$data/golden/pic3x2.c" && ok || bad "old file longer"
+
+# --- the header: C and C++ units use the array the .c defines, with its size
+"$convert" -H -n title -o title.c sub/noise128.bmp || bad "header: conversion"
+cat >use.c <<'C'
+#include "title.h"
+typedef char size_is_right[sizeof(title) / sizeof(title[0]) == TITLE_WORDS ? 1 : -1];
+int main(void) { return TITLE_WIDTH == 128 && TITLE_HEIGHT == 128 && title[TITLE_WORDS - 1] != 0x8000 ? 0 : 1; }
+C
+cp use.c use.cpp
+link_with() {  # link_with WHAT COMPILER UNIT COMPILER_FOR_THE_C_FILE...
+  local what=$1 cc=$2 unit=$3
+  shift 3
+  "$@" -c -Wall -Werror -I"$here" title.c -o title.o && "$cc" -Wall -Werror -I. "$unit" title.o -o use &&
+    ./use && ok || bad "header: $what"
+}
+link_with "C unit, C array" gcc use.c gcc -x c
+link_with "C++ unit, C array" g++ use.cpp gcc -x c
+link_with "C++ unit, array compiled as C++ after the header" g++ use.cpp g++ -x c++ -include title.h
+# The C array must agree with the header's size when both are seen.
+gcc -fsyntax-only -Wall -Werror -I"$here" -include title.h title.c && ok || bad "header: the .c sees it"
+if command -v arm-none-eabi-gcc >/dev/null; then
+  for unit in use.c use.cpp; do
+    arm-none-eabi-gcc -mthumb -O2 -c -I"$here" title.c -o arm_title.o &&
+      arm-none-eabi-gcc -mthumb -O2 -Wall -Werror -I. -c "$unit" -o arm_use.o &&
+      arm-none-eabi-gcc -nostdlib -Wl,--entry=main arm_use.o arm_title.o -o arm_use.elf && ok ||
+      bad "header: $unit with arm-none-eabi-gcc"
+  done
+else
+  skip "header: no arm-none-eabi-gcc"
+fi
+
+# --- the preview, and the way back from an array file to a picture
+"$convert" --preview noise.png -o noise.c -n noise sub/noise128.bmp &&
+  "$convert" --decode noise.c --width 128 -o decoded.png && cmp -s noise.png decoded.png && ok || bad "preview = decode"
+"$convert" --decode noise.c --width 128 && cmp -s noise.png noise.png && [ -f noise.png ] && ok || bad "decode default output"
+expect "decode, width not dividing" 1 "noise.c: holds 16384 pixels, not a whole number of rows of 100" -- --decode noise.c --width 100 -o x.png
+for w in 0 32769 12x; do
+  expect "decode, width $w" 2 "--width: $w is not a whole number from 1 to 32768" -- --decode noise.c --width $w
+done
+"$convert" --decode noise.c --width 1 -o tall.png && [ -f tall.png ] && ok || bad "decode, width 1"
+expect "decode, no width" 2 "--decode: needs --width W" -- --decode noise.c
+expect "decode, an input too" 2 "--decode takes no INPUT" -- --decode noise.c --width 4 pic3x2.bmp
+expect "decode, not an array" 1 "precious: line 1 is not" -- --decode precious --width 4 -o x.png
+[ ! -e x.png ] && ok || bad "failed decode wrote its output"
 
 # --- the public bitmap suite: every file converts into a well-formed file, or
 # is refused with one line that names it; valid ones must convert.

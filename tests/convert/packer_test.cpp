@@ -1,4 +1,6 @@
 // Colour words and the run-length packer, as tables of cases.
+#include "packer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "array_file.h"
 #include "colour.h"
-#include "packer.h"
 
 namespace pixpack {
 namespace {
@@ -29,14 +30,38 @@ TEST(ColourWord, KeepsTopFiveBitsOfEachChannel) {
   for (unsigned w = 0; w <= max_colour; ++w) ASSERT_EQ(colour_word(pixel_of(word(w))), w);
 }
 
-// Feeds values to a fresh packer, then the end marker, and returns the body text.
-std::string pack(const std::vector<int>& values) {
+TEST(ColourWord, ShownAsTheGbaWidensEachChannel) {
+  const std::pair<word, pixel_value> cases[] = {
+      {0x0000, 0x000000}, {0x7FFF, 0xFFFFFF}, {0x001F, 0x0000FF}, {0x03E0, 0x00FF00},
+      {0x7C00, 0xFF0000}, {0x0001, 0x000008}, {0x0010, 0x000084}, {0x0421, 0x080808},
+      {0x4210, 0x848484}, {0x0886, 0x102131},  // r=6, g=4, b=2
+  };
+  for (auto [w, shown] : cases) {
+    EXPECT_EQ(shown_colour(w), shown) << std::hex << w;
+    EXPECT_EQ(colour_word(shown_colour(w)), w);  // the GBA's colour converts back to the word
+  }
+}
+
+// Feeds values to a fresh packer, then the end marker, and returns the body
+// text. With width > 0 the values go in as rows of that many pixels through
+// add_row, as the pass feeds them; otherwise one addrle each.
+std::string pack(const std::vector<int>& values, int width = 0) {
   string_sink sink;
   array_file file;
   packer rle(file);
   file.create(sink);
   rle.resetrle();
-  for (int v : values) rle.addrle(v, 1);
+  if (width > 0) {
+    std::vector<pixel_value> row;
+    for (std::size_t at = 0; at < values.size(); at += std::size_t(width)) {
+      row.clear();
+      for (std::size_t x = at; x < values.size() && x < at + std::size_t(width); ++x)
+        row.push_back(pixel_of(word(values[x])));
+      rle.add_row(row.data(), int(row.size()));
+    }
+  } else {
+    for (int v : values) rle.addrle(v, 1);
+  }
   rle.addrle(end_marker, 0);
   file.close();
   return sink.text;
@@ -49,6 +74,7 @@ TEST(Packer, WritesRunsAndSingles) {
     const char* what;
     std::vector<int> values;
     std::string body;
+    int width = 0;  // rows for add_row; 0: the values as one row
   };
   auto cat = [](std::vector<int> a, const std::vector<int>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -67,8 +93,39 @@ TEST(Packer, WritesRunsAndSingles) {
       {"two full runs", repeat(9, 65534), "0xFFFF,0x9,0xFFFF,0x9"},
       {"240x160 of one colour", repeat(0, 38400), "0xFFFF,0x0,0x9601,0x0"},
       {"long run then more", cat(repeat(4, 32768), {5}), "0xFFFF,0x4,0x4,0x5"},
+      // Split inside a row, where another colour ends the long run.
+      {"32768x2, rows of two colours", cat(repeat(4, 32768), repeat(5, 32768)),
+       "0xFFFF,0x4,0x4,0xFFFF,0x5,0x5", 32768},
+      {"long run over rows, ended in a row", cat(repeat(4, 70000), {5, 5}),
+       "0xFFFF,0x4,0xFFFF,0x4,0x9172,0x4,0x8002,0x5", 1000},
   };
-  for (const auto& r : rows) EXPECT_EQ(pack(r.values), r.body) << r.what;
+  for (const auto& r : rows) {
+    EXPECT_EQ(pack(r.values), r.body) << r.what << ", one addrle a pixel";
+    EXPECT_EQ(pack(r.values, r.width > 0 ? r.width : int(r.values.size()) + 1), r.body)
+        << r.what << ", add_row";
+  }
+}
+
+// A run pending over many narrow rows writes far more than its last row's
+// room when it ends: the packer asks for room again after each full run. The
+// buffer is left nearly full so that writing past the room would run off the
+// end of it (which the sanitizer build reports).
+TEST(Packer, LongRunEndingInANarrowRowAsksForRoomAgain) {
+  string_sink sink;
+  array_file file;
+  packer rle(file);
+  file.create(sink);
+  file.write(std::string(2 * array_file::buffer_size - 45, '.'));  // into the second buffer
+  rle.resetrle();
+  const pixel_value grey = pixel_of(0x4210), red = pixel_of(0x1F);
+  constexpr int full_runs = 40;
+  for (int y = 0; y < full_runs * max_run; ++y) rle.add_row(&grey, 1);
+  rle.add_row(&red, 1);
+  rle.addrle(end_marker, 0);
+  file.close();
+  std::string body;
+  for (int i = 0; i < full_runs; ++i) body += "0xFFFF,0x4210,";
+  EXPECT_EQ(sink.text.substr(2 * array_file::buffer_size - 45), body + "0x1F");
 }
 
 TEST(Packer, BreaksLinesAfterEveryHundredthWord) {
@@ -102,7 +159,6 @@ TEST(Packer, ResetStartsTheLineCountAgain) {
   rle.addrle(end_marker, 0);
   EXPECT_EQ(rle.outcount, 150);
   EXPECT_EQ(rle.tempdata, end_marker);
-  EXPECT_EQ(rle.tempnum, 1);
   file.close();
 
   string_sink second;

@@ -1,4 +1,6 @@
 // The conversion pass over a picture view, and the whole files it writes.
+#include "pass.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,7 +8,6 @@
 
 #include "array_reader.h"
 #include "error.h"
-#include "pass.h"
 #include "vector_view.h"
 
 namespace pixpack {
@@ -94,7 +95,8 @@ TEST(Pass, RefusesBeforeOpeningTheOutput) {
       {1, 1, "9lives", "array name \"9lives\" starts with a digit"},
       {1, 1, "my pic", "array name \"my pic\" is not a C identifier (letters, digits and _ only)"},
       {1, 1, "a-b", "array name \"a-b\" is not a C identifier (letters, digits and _ only)"},
-      {1, 1, "caf\xc3\xa9", "array name \"caf\xc3\xa9\" is not a C identifier (letters, digits and _ only)"},
+      {1, 1, "caf\xc3\xa9",
+       "array name \"caf\xc3\xa9\" is not a C identifier (letters, digits and _ only)"},
       {1, 1, "int", "array name \"int\" is a C keyword"},
       {1, 1, "_Bool", "array name \"_Bool\" is a C keyword"},
       {1, 1, "u16", "array name \"u16\" is the array's own type"},
@@ -127,8 +129,12 @@ TEST(Pass, AcceptsCIdentifiers) {
 
 TEST(Pass, MakesArrayNamesFromFileStems) {
   const std::pair<const char*, const char*> rows[] = {
-      {"title", "title"},   {"title-screen", "title_screen"}, {"2nd level", "pic_2nd_level"},
-      {"", "picture"},      {"int", "int_"},                  {"u16", "u16_"},
+      {"title", "title"},
+      {"title-screen", "title_screen"},
+      {"2nd level", "pic_2nd_level"},
+      {"", "picture"},
+      {"int", "int_"},
+      {"u16", "u16_"},
       {"caf\xc3\xa9", "caf__"},
   };
   for (auto [stem, name] : rows) {

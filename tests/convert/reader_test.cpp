@@ -18,7 +18,8 @@ TEST(Reader, UnpacksWhatWasPacked) {
   std::mt19937 rng(20261221);
   // Sizes that put line ends and long runs in many places; colours drawn from
   // small palettes so that runs of every length turn up.
-  const std::pair<int, int> sizes[] = {{1, 1}, {7, 3}, {100, 1}, {1, 200}, {240, 160}, {33, 1000}, {4096, 64}};
+  const std::pair<int, int> sizes[] = {{1, 1},     {7, 3},     {100, 1},  {1, 200},
+                                       {240, 160}, {33, 1000}, {4096, 64}};
   for (auto [w, h] : sizes) {
     for (int colours : {1, 2, 5, 1 << 15}) {
       std::vector<pixel_value> pixels(std::size_t(w) * std::size_t(h));
@@ -77,6 +78,35 @@ TEST(Reader, RefusesBadWordSequences) {
   for (const auto& [words, what] : rows) EXPECT_THROW(unpack_words(words, "f.c"), error) << what;
   EXPECT_THROW(unpack_words(std::vector<word>{0xFFFF, 1}, "f.c", 1000), error);
   EXPECT_EQ(unpack_words(std::vector<word>{0xFFFF, 1, 2}, "f.c").size(), 32768u);
+}
+
+TEST(Reader, DecodesIntoRowsOrSaysWhyNot) {
+  vector_view view(3, 2, {0xFF, 0xFF, 0xFF, 0xFF, 0xFFFFFF, 0xFFFFFF});
+  const std::string pic = convert_to_text(view, "pic");
+  const decoded_array d = decode_array_file(pic, "pic.c", 3, 1);
+  EXPECT_EQ(d.width, 3);
+  EXPECT_EQ(d.height, 2);
+  EXPECT_EQ(d.pixels, (std::vector<word>{0x1F, 0x1F, 0x1F, 0x1F, 0x7FFF, 0x7FFF}));
+  EXPECT_EQ(decode_array_file(pic, "pic.c", 6, 1).height, 1);
+
+  // 1 MiB holds 262144 pixels of 4 bytes; 32768 x 8 is that, 32768 x 9 is not.
+  vector_view limit(32768, 8), over(32768, 9), empty(0, 0);
+  EXPECT_EQ(decode_array_file(convert_to_text(limit, "pic"), "big.c", 32768, 1).height, 8);
+  const std::pair<std::string, const char*> refused[] = {
+      {"x", "line 1 has no CRLF line end"},
+      {convert_to_text(empty, "pic"), "holds no pixels"},
+      {pic, "holds 6 pixels, not a whole number of rows of 4"},
+      {convert_to_text(over, "pic"), "holds 32768 x 9 pixels, more than the 1 MiB limit"},
+  };
+  for (const auto& [text, cause] : refused) {
+    try {
+      decode_array_file(text, "f.c", text == pic ? 4 : 32768, 1);
+      ADD_FAILURE() << cause;
+    } catch (const error& e) {
+      EXPECT_EQ(e.path(), "f.c");
+      EXPECT_EQ(e.cause(), cause);
+    }
+  }
 }
 
 }  // namespace

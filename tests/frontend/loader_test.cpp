@@ -83,8 +83,8 @@ QByteArray bmp_header(qint32 w, qint32 h) {
   auto put = [&b](quint32 v, int bytes) {
     for (int i = 0; i < bytes; ++i) b.append(char((v >> (8 * i)) & 0xFF));
   };
-  put(54, 4), put(0, 4), put(54, 4);                       // file size, reserved, data offset
-  put(40, 4), put(quint32(w), 4), put(quint32(h), 4);      // info header
+  put(54, 4), put(0, 4), put(54, 4);                   // file size, reserved, data offset
+  put(40, 4), put(quint32(w), 4), put(quint32(h), 4);  // info header
   put(1, 2), put(24, 2), put(0, 4), put(0, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
   return b;
 }
@@ -94,14 +94,14 @@ TEST(Loader, RefusesByHeaderBeforeDecoding) {
   struct row {
     QSize size;
     int limit_mb;
-    const char* cause;
+    const char* cause;  // nullptr: Qt's reader refuses it, in its own words
   };
   const row rows[] = {
       {{40000, 1}, 1024, "the picture is 40000 x 1 pixels; at most 32768 x 32768 can be converted"},
       {{1, 32769}, 1024, "the picture is 1 x 32769 pixels; at most 32768 x 32768 can be converted"},
       {{4096, 4096}, 63, "the picture is 4096 x 4096 pixels, more than the 63 MiB limit"},
       // Beyond what Qt's own reader accepts; refused just as quickly.
-      {{30000, 30000}, 1024, "unable to read image data"},
+      {{30000, 30000}, 1024, nullptr},
   };
   for (const auto& [size, limit_mb, cause] : rows) {
     const QString path = dir.filePath("claim.bmp");
@@ -111,9 +111,13 @@ TEST(Loader, RefusesByHeaderBeforeDecoding) {
     f.close();
     try {
       load_picture(path, background, limit_mb);
-      ADD_FAILURE() << "loaded " << cause;
+      ADD_FAILURE() << "loaded " << size.width() << " x " << size.height();
     } catch (const error& e) {
-      EXPECT_EQ(e.cause(), cause);
+      EXPECT_EQ(e.path(), path.toStdString());
+      if (cause)
+        EXPECT_EQ(e.cause(), cause);
+      else
+        EXPECT_FALSE(e.cause().empty());
     }
   }
 }
@@ -194,7 +198,8 @@ TEST(SaveFile, NamesTheCauseWhenTheOutputCannotBeCreated) {
       EXPECT_NE(e.cause().find(cause), std::string::npos) << e.cause();
     }
   }
-  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(
+      QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 }  // namespace

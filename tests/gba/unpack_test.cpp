@@ -1,9 +1,9 @@
 // The decoder on the host: what the packer wrote comes back pixel for pixel,
 // at every alignment, and bad arrays give their error without a stray store.
 
-#include <cctype>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -13,6 +13,7 @@
 #include "pass.h"
 #include "pixpack_unpack.h"
 #include "test_pictures.h"
+#include "vector_view.h"
 
 namespace pixpack {
 namespace {
@@ -23,29 +24,9 @@ using gba_test::picture;
 constexpr word guard = 0xA5A5;  // bit 15 set: no pixel the decoder writes looks like it
 constexpr std::size_t margin = 8;
 
-class picture_source : public picture_view {
- public:
-  explicit picture_source(const picture& p) : p_(p) {}
-  int width() const override { return p_.width; }
-  int height() const override { return p_.height; }
-  pixel_value pixel(int x, int y) const override {
-    return p_.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p_.width) +
-                     static_cast<std::size_t>(x)];
-  }
-  void set_pixel(int, int, pixel_value) override {}
-  void repaint() override {}
-  bool process_events() override { return true; }
-
- private:
-  const picture& p_;
-};
-
 std::vector<word> pack(const picture& p) {
-  picture_source view(p);
-  string_sink sink;
-  conversion pass;
-  pass.run(view, sink, "picture");
-  return read_array_file(sink.text, sink.path()).words;
+  testing::vector_view view(p.width, p.height, p.pixels);
+  return read_array_file(testing::convert_to_text(view, "picture"), "picture.c").words;
 }
 
 std::vector<word> colour_words(const picture& p) {
@@ -82,9 +63,9 @@ TEST_P(RoundTrip, UnpackGivesThePixelsAtEveryAlignment) {
                    std::to_string(dst_shift));
       const placed_words src(words, src_shift);
       std::vector<word> dst(expected.size() + 2 * margin, guard);
-      ASSERT_EQ(pixpack_unpack(dst.data() + margin + dst_shift, expected.size(), src.data(),
-                               src.size),
-                PIXPACK_OK);
+      ASSERT_EQ(
+          pixpack_unpack(dst.data() + margin + dst_shift, expected.size(), src.data(), src.size),
+          PIXPACK_OK);
       std::vector<word> want(dst.size(), guard);
       std::copy(expected.begin(), expected.end(), want.begin() + margin + dst_shift);
       ASSERT_EQ(dst, want);
@@ -103,9 +84,9 @@ TEST_P(RoundTrip, UnpackRectFillsOnlyTheRectangle) {
       const placed_words src(words, 1);
       std::vector<word> dst(stride * (height + 2) + 2 * margin, guard);
       const std::size_t origin = margin + stride + x;  // row 1, column x
-      ASSERT_EQ(pixpack_unpack_rect(dst.data() + origin, stride, width, height, src.data(),
-                                    src.size),
-                PIXPACK_OK);
+      ASSERT_EQ(
+          pixpack_unpack_rect(dst.data() + origin, stride, width, height, src.data(), src.size),
+          PIXPACK_OK);
       std::vector<word> want(dst.size(), guard);
       for (std::size_t row = 0; row < height; ++row)
         std::copy_n(expected.begin() + static_cast<std::ptrdiff_t>(row * width), width,
@@ -125,14 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
                       round_trip_case{"mixed", 33, 9}, round_trip_case{"runs2", 240, 160},
                       round_trip_case{"runs3", 31, 7}, round_trip_case{"runs21", 240, 160},
                       round_trip_case{"runs2to8", 240, 160}, round_trip_case{"runs2odd", 29, 3},
-                      round_trip_case{"runs12", 240, 160}, round_trip_case{"pick:1,2,3,4", 240, 160},
+                      round_trip_case{"runs12", 240, 160},
+                      round_trip_case{"pick:1,2,3,4", 240, 160},
                       round_trip_case{"photo:6", 240, 160}),
     [](const ::testing::TestParamInfo<round_trip_case>& row) {
       std::string kind(std::get<0>(row.param));  // "pick:1,2" is no test name: "pick_1_2"
       for (char& c : kind)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return kind + "_" + std::to_string(std::get<1>(row.param)) +
-             "x" + std::to_string(std::get<2>(row.param));
+      return kind + "_" + std::to_string(std::get<1>(row.param)) + "x" +
+             std::to_string(std::get<2>(row.param));
     });
 
 struct error_case {
@@ -181,10 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{"no_words", {}, 2, PIXPACK_TOO_FEW, {g, g}},
         error_case{"run_too_short", {0x8003, 0x9}, 4, PIXPACK_TOO_FEW, {0x9, 0x9, 0x9, g}},
         error_case{"count_at_the_end", {0x4, 0x8002}, 4, PIXPACK_DANGLING_COUNT, {0x4, g, g, g}},
-        error_case{"count_after_count", {0x8002, 0x8002, 0x3}, 4, PIXPACK_DANGLING_COUNT,
-                   {g, g, g, g}},
+        error_case{
+            "count_after_count", {0x8002, 0x8002, 0x3}, 4, PIXPACK_DANGLING_COUNT, {g, g, g, g}},
         error_case{"count_past_a_full_destination", {0x4, 0x8002}, 1, PIXPACK_TOO_MANY, {0x4}},
-        error_case{"zero_and_one_counts", {0x8000, 0x1, 0x8001, 0x2, 0x3}, 2, PIXPACK_OK, {0x2, 0x3}}),
+        error_case{
+            "zero_and_one_counts", {0x8000, 0x1, 0x8001, 0x2, 0x3}, 2, PIXPACK_OK, {0x2, 0x3}}),
     [](const ::testing::TestParamInfo<error_case>& row) { return std::string(row.param.what); });
 
 }  // namespace

@@ -17,7 +17,7 @@ class vector_view : public picture_view {
   int height() const override { return h_; }
   pixel_value pixel(int x, int y) const override { return pixels[index(x, y)]; }
   void set_pixel(int x, int y, pixel_value p) override { pixels[index(x, y)] = p; }
-  void repaint() override { ++repaints; }
+  void repaint() override {}
   bool process_events() override {
     ++event_rounds;
     return stop_after < 0 || event_rounds <= stop_after;
@@ -25,7 +25,6 @@ class vector_view : public picture_view {
 
   int stop_after = -1;  // process_events() rounds before the view asks to stop; -1 never
   int event_rounds = 0;
-  int repaints = 0;
 
  private:
   std::size_t index(int x, int y) const {

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -19,9 +20,19 @@
 
 namespace formdriver {
 
+// The control of that name. When there is none (a control was renamed), the
+// test fails here and gets a stand-in, so that it goes on to its end instead
+// of crashing on a null pointer.
 template <typename W>
 W* control(const Form1& form, const char* name) {
-  return form.findChild<W*>(QString::fromLatin1(name));
+  if (W* found = form.findChild<W*>(QString::fromLatin1(name))) return found;
+  QTest::qFail(qPrintable(QStringLiteral("Form1 has no %1 named %2")
+                              .arg(QString::fromLatin1(W::staticMetaObject.className()),
+                                   QString::fromLatin1(name))),
+               __FILE__, __LINE__);
+  auto* stand_in = new W(const_cast<Form1*>(&form));
+  stand_in->setObjectName(QStringLiteral("stand-in for ") + QString::fromLatin1(name));
+  return stand_in;
 }
 
 inline QLineEdit* text(const Form1& form, const char* name) {
@@ -36,7 +47,22 @@ inline void type(const Form1& form, const char* name, const QString& value) {
   QTest::keyClicks(field, value);
 }
 
+// How many MessageCatchers are waiting for a message box.
+inline int messageCatchers = 0;
+
+// A click that may open a message box. One that no MessageCatcher waits for
+// (say, after a control was renamed) fails the test with its text and is
+// closed, so that it cannot hang the test.
 inline void click(const Form1& form, const char* name) {
+  QTimer guard;
+  guard.setInterval(5);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || messageCatchers > 0) return;
+    QTest::qFail(qPrintable("unexpected message: " + box->text()), __FILE__, __LINE__);
+    box->done(QMessageBox::Ok);
+  });
+  guard.start();
   QTest::mouseClick(control<QPushButton>(form, name), Qt::LeftButton);
 }
 
@@ -87,6 +113,24 @@ inline QImage testPicture(int w, int h, bool alpha) {
   return image;
 }
 
+// Form1's client area as the X server has it.
+inline QImage onScreen(const Form1& form) {
+  return form.screen()->grabWindow(form.winId()).toImage();
+}
+
+// Whether the screen shows the view's surface at Picture1's place.
+inline bool showsSurface(const Form1& form) {
+  const PictureBox* view = picture(form);
+  const QImage screen = onScreen(form);
+  const QImage& surface = view->picture();
+  const QPoint at = view->pos();
+  for (int y = 0; y < surface.height(); ++y)
+    for (int x = 0; x < surface.width(); ++x)
+      if ((screen.pixel(at.x() + x, at.y() + y) & 0xFFFFFF) != (surface.pixel(x, y) & 0xFFFFFF))
+        return false;
+  return true;
+}
+
 inline bool allBlack(const QImage& image) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
@@ -99,6 +143,7 @@ inline bool allBlack(const QImage& image) {
 class MessageCatcher : public QObject {
  public:
   MessageCatcher() {
+    ++messageCatchers;
     timer_.setInterval(5);
     connect(&timer_, &QTimer::timeout, this, [this] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -108,6 +153,7 @@ class MessageCatcher : public QObject {
     });
     timer_.start();
   }
+  ~MessageCatcher() override { --messageCatchers; }
   QStringList texts;
 
  private:

@@ -13,6 +13,7 @@
 
 #include "array_reader.h"
 #include "colour.h"
+#include "error.h"
 #include "formdriver.h"
 #include "picture_loader.h"
 
@@ -21,11 +22,17 @@ using namespace formdriver;
 namespace {
 
 // The body words of the array file at path.
+// A file that is missing or malformed fails the test and gives no words.
 std::vector<pixpack::word> wordsOf(const QString& path) {
   const QByteArray bytes = readAll(path);
-  return pixpack::read_array_file(std::string_view(bytes.constData(), bytes.size()),
-                                  path.toStdString())
-      .words;
+  try {
+    return pixpack::read_array_file(std::string_view(bytes.constData(), bytes.size()),
+                                    path.toStdString())
+        .words;
+  } catch (const pixpack::error& e) {
+    QTest::qFail(e.what(), __FILE__, __LINE__);
+    return {};
+  }
 }
 
 // A run of n pixels of colour c as the packer writes it: full count words first.
@@ -590,7 +597,11 @@ void TestForm1::closeDuringPass() {
 
   bool stoppedEarly = false;
   QTimer::singleShot(0, form, [&] {
-    QTimer::singleShot(0, form, &QWidget::close);
+    QTimer::singleShot(0, form, [form] {
+      // Closed under a message box, Form1 would be deleted under its own
+      // call; a box here means the pass never started, which fails below.
+      if (!QApplication::activeModalWidget()) form->close();
+    });
     click(*form, "Command2");
     stoppedEarly = alive && !allBlack(view->picture());
   });

@@ -1,0 +1,49 @@
+#include "changed_file.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace pixpack {
+
+changed_file_sink::changed_file_sink(const QString& path)
+    : path_(path.toStdString()), file_(std::in_place, path), old_(path) {}
+
+void changed_file_sink::open() {
+  // Only a regular file is read back: a pipe or a device would lose what is read.
+  std::error_code ec;
+  const std::filesystem::path native(QFile::encodeName(old_.fileName()).toStdString());
+  same_ = old_.fileName() != "-" && std::filesystem::is_regular_file(native, ec) &&
+          old_.open(QIODevice::ReadOnly);
+  file_->open();
+}
+
+void changed_file_sink::write(const char* data, std::size_t size) {
+  if (same_) {
+    old_bytes_.resize(size);
+    same_ = old_.read(old_bytes_.data(), qint64(size)) == qint64(size) &&
+            std::memcmp(old_bytes_.data(), data, size) == 0;
+  }
+  file_->write(data, size);
+}
+
+void changed_file_sink::commit() {
+  char extra;
+  if (same_ && old_.read(&extra, 1) == 0) {
+    unchanged_ = true;
+    file_.reset();  // waits for its writer, then drops the new file unseen
+    return;
+  }
+  old_.close();
+  file_->commit();
+}
+
+bool save_if_changed(const QString& path, const QByteArray& bytes) {
+  changed_file_sink sink(path);
+  sink.open();
+  sink.write(bytes.constData(), std::size_t(bytes.size()));
+  sink.commit();
+  return !sink.unchanged();
+}
+
+}  // namespace pixpack

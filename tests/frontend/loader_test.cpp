@@ -1,15 +1,20 @@
 // Loading pictures with Qt's reader, and writing array files to disk.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include "array_reader.h"
 #include "error.h"
 #include "image_view.h"
 #include "pass.h"
+#include "picture_files.h"
 #include "picture_loader.h"
 #include "save_file.h"
 
@@ -83,8 +88,8 @@ QByteArray bmp_header(qint32 w, qint32 h) {
   auto put = [&b](quint32 v, int bytes) {
     for (int i = 0; i < bytes; ++i) b.append(char((v >> (8 * i)) & 0xFF));
   };
-  put(54, 4), put(0, 4), put(54, 4);                       // file size, reserved, data offset
-  put(40, 4), put(quint32(w), 4), put(quint32(h), 4);      // info header
+  put(54, 4), put(0, 4), put(54, 4);                   // file size, reserved, data offset
+  put(40, 4), put(quint32(w), 4), put(quint32(h), 4);  // info header
   put(1, 2), put(24, 2), put(0, 4), put(0, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
   return b;
 }
@@ -118,19 +123,176 @@ TEST(Loader, RefusesByHeaderBeforeDecoding) {
   }
 }
 
+void write_file(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray read_file(const QString& path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+  return f.readAll();
+}
+
+// The cause load_picture gives for the file, or "" when it loads; nothing may
+// reach stderr either way.
+std::string cause_of(const QString& path, int limit_mb = default_allocation_limit_mb) {
+  ::testing::internal::CaptureStderr();
+  std::string cause;
+  try {
+    load_picture(path, background, limit_mb);
+  } catch (const error& e) {
+    EXPECT_EQ(e.path(), path.toStdString());
+    cause = e.cause();
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  return cause;
+}
+
+std::string cause_of_bytes(const QByteArray& bytes, int limit_mb = default_allocation_limit_mb) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("picture");
+  write_file(path, bytes);
+  return cause_of(path, limit_mb);
+}
+
 TEST(Loader, RefusesWhatIsNoPicture) {
   QTemporaryDir dir;
-  QFile text(dir.filePath("notes.bmp"));
-  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-  text.write("just some words\n");
-  text.close();
-  for (const QString& path : {dir.filePath("missing.bmp"), dir.path(), text.fileName()}) {
-    try {
-      load_picture(path, background);
-      ADD_FAILURE() << path.toStdString();
-    } catch (const error& e) {
-      EXPECT_EQ(e.path(), path.toStdString());
-      EXPECT_FALSE(e.cause().empty());
+  write_file(dir.filePath("notes.bmp"), "just some words\n");
+  write_file(dir.filePath("plain"), "x");
+  const std::pair<QString, std::string> rows[] = {
+      {dir.filePath("missing.bmp"), "no such file"},
+      {dir.path(), "is a folder, not a picture"},
+      {dir.filePath("notes.bmp"),
+       "not a picture that can be read (unknown format or damaged header)"},
+      {dir.filePath("plain/x.bmp"), "cannot open: Not a directory"},
+      {dir.path() + QString("/x").repeated(3000), "cannot open: File name too long"},
+  };
+  for (const auto& [path, cause] : rows)
+    EXPECT_EQ(cause_of(path), cause) << path.left(80).toStdString();
+}
+
+// A pipe or a device is read whole, but no further than the limit.
+TEST(Loader, ReadsWhatIsNoFileAsFarAsTheLimit) {
+  EXPECT_EQ(cause_of("/dev/zero", 1), "the input holds more than the 1 MiB limit");
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  // A bitmap with its data padded out to the limit, and one byte more.
+  QByteArray bmp = picture_files::encoded(picture_files::pattern(3, 2), "BMP");
+  bmp += QByteArray((1 << 20) - bmp.size(), '\0');
+  for (const auto& [bytes, cause] : {std::pair{bmp, std::string()},
+                                     {bmp + '\0', "the input holds more than the 1 MiB limit"}}) {
+    std::thread writer([&fifo, bytes = bytes] {
+      QFile pipe(fifo);
+      if (pipe.open(QIODevice::WriteOnly)) pipe.write(bytes);
+    });
+    EXPECT_EQ(cause_of(fifo, 1), cause);
+    writer.join();
+  }
+}
+
+// The cuts of each file, all refused; the whole file loads.
+TEST(Loader, RefusesTruncatedPictures) {
+  using namespace picture_files;
+  const QImage image = pattern(100, 150);
+  const std::pair<const char*, QByteArray> files[] = {
+      {"BMP", encoded(image, "BMP")},
+      {"BMP RLE8", read_file(suite + "/g/pal8rle.bmp")},
+      {"BMP RLE4", read_file(suite + "/g/pal4rle.bmp")},
+      {"PNG", encoded(image, "PNG")},
+      {"GIF", gif(100, 150)},
+      {"JPEG", encoded(image, "JPEG", 90)},
+      {"progressive JPEG",
+       [&] {
+         QByteArray bytes;
+         QBuffer buffer(&bytes);
+         buffer.open(QIODevice::WriteOnly);
+         QImageWriter writer(&buffer, "JPEG");
+         writer.setProgressiveScanWrite(true);
+         writer.write(image);
+         return bytes;
+       }()},
+  };
+  for (const auto& [format, bytes] : files) {
+    SCOPED_TRACE(format);
+    ASSERT_GT(bytes.size(), 100);
+    EXPECT_EQ(cause_of_bytes(bytes), "");
+    const qsizetype n = bytes.size();
+    for (qsizetype cut : {n / 10, n * 6 / 10, n * 99 / 100, n - 1}) {
+      const std::string cause = cause_of_bytes(bytes.left(cut));
+      EXPECT_TRUE(cause.starts_with("the file is truncated: it ends ")) << cut << ": " << cause;
+    }
+  }
+}
+
+// What the decoders report about damaged data is the cause, and only that.
+TEST(Loader, RefusesDamagedPicturesWithTheDecodersCause) {
+  using namespace picture_files;
+  const QImage image = pattern(100, 150);
+  QByteArray bad_crc = encoded(image, "PNG");
+  const qsizetype idat = bad_crc.indexOf("IDAT");
+  const qsizetype crc = idat + 4 + qFromBigEndian<quint32>(bad_crc.constData() + idat - 4);
+  bad_crc[crc] = char(bad_crc[crc] ^ 0x55);
+  QByteArray bad_scan = encoded(image, "JPEG", 90);
+  bad_scan.insert(bad_scan.size() / 2, "\xFF\xD0");  // a restart marker the scan does not expect
+  QByteArray extra = encoded(image, "JPEG", 90);
+  extra.insert(extra.indexOf("\xFF\xDA"), "ab");  // before the start of the scan
+
+  EXPECT_EQ(cause_of_bytes(bad_crc), "the file is damaged: IDAT: CRC error");
+  EXPECT_TRUE(cause_of_bytes(bad_scan).starts_with("the file is damaged: Corrupt JPEG data: "));
+  // Bytes between markers are skipped by the decoder and written by many cameras.
+  EXPECT_EQ(cause_of_bytes(extra), "");
+}
+
+// Text costs nothing to load and is refused where it could decompress to
+// more than the limit: deflate turns a byte into at most 1032.
+TEST(Loader, BoundsWhatPngTextCanCost) {
+  using namespace picture_files;
+  const QImage dot = pattern(1, 1);
+  auto text = [](const char* type, qsizetype size) {
+    return png_chunk(type, QByteArray(size, 'x'));
+  };
+  auto itxt = [](bool compressed, qsizetype size) {
+    return png_chunk("iTXt", QByteArray("XML\0", 4) + char(compressed) + QByteArray(size - 5, 'x'));
+  };
+  const std::string too_much = "its text chunks may decompress to more than the 1 MiB limit";
+  const std::pair<QByteArray, std::string> rows[] = {
+      {text("tEXt", 1 << 20), ""},
+      {text("tEXt", (1 << 20) + 1), too_much},
+      {text("zTXt", 1016), ""},
+      {text("zTXt", 1017), too_much},
+      {text("zTXt", 1000) + text("tEXt", (1 << 20) - 1032000), ""},
+      {text("zTXt", 1000) + text("tEXt", (1 << 20) - 1032000 + 1), too_much},
+      {itxt(true, 1016), ""},
+      {itxt(true, 1017), too_much},
+      {itxt(false, 1017), ""},
+  };
+  for (const auto& [chunks, cause] : rows)
+    EXPECT_EQ(cause_of_bytes(png_with(dot, chunks), 1), cause);
+
+  // 200 chunks of 7 MiB each: refused at once instead of taking gigabytes.
+  EXPECT_EQ(cause_of_bytes(png_with_text(dot, 200, 7 << 20)),
+            "its text chunks may decompress to more than the 1024 MiB limit");
+  // Half of it loads, without its text.
+  QTemporaryDir dir;
+  write_file(dir.filePath("half.png"), png_with_text(dot, 100, 7 << 20));
+  EXPECT_EQ(load_picture(dir.filePath("half.png"), background).text(), "");
+}
+
+TEST(Loader, TurnsPicturesAsTheirExifSays) {
+  using namespace picture_files;
+  const std::pair<int, QSize> rows[] = {{1, {64, 32}}, {3, {64, 32}}, {6, {32, 64}}, {8, {32, 64}}};
+  QTemporaryDir dir;
+  for (const auto& [orientation, size] : rows) {
+    write_file(dir.filePath("turned.jpg"), jpeg_with_orientation(pattern(64, 32), orientation));
+    const QImage shown = load_picture(dir.filePath("turned.jpg"), background);
+    EXPECT_EQ(shown.size(), size) << orientation;
+    // The red third of the stored picture is on its left; turned by 6 it is on top.
+    if (orientation == 6) {
+      EXPECT_GT(qRed(shown.pixel(16, 2)), 150);
+      EXPECT_LT(qRed(shown.pixel(16, 60)), 150);
     }
   }
 }
@@ -194,7 +356,8 @@ TEST(SaveFile, NamesTheCauseWhenTheOutputCannotBeCreated) {
       EXPECT_NE(e.cause().find(cause), std::string::npos) << e.cause();
     }
   }
-  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(
+      QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ const char* const usage_text =
     "Converts the picture INPUT into a C source file that declares it as one\n"
     "run-length packed array of 15-bit GBA colour words.\n"
     "\n"
-    "  -o OUTPUT   the file to write (default: INPUT with its extension replaced by .c)\n"
+    "  -o OUTPUT   the file to write, - for standard output\n"
+    "              (default: INPUT with its extension replaced by .c)\n"
     "  -n NAME     the array's name (default: INPUT's file name, made a C identifier)\n"
     "  --help      show this text\n"
     "  --version   show the version\n"
@@ -35,7 +36,7 @@ const char* const usage_text =
     "Exit status: 0 written, 1 conversion failed, 2 usage error.\n";
 
 int say(const std::string& what, int status) {
-  std::fprintf(stderr, "pixpack-convert: %s\n", what.c_str());
+  std::fprintf(stderr, "pixpack-convert: %s\n", pixpack::printable(what).c_str());
   return status;
 }
 
@@ -90,14 +91,13 @@ int main(int argc, char** argv) {
   } catch (const pixpack::error& e) {
     return say(e.what(), exit_usage);
   }
-  if (in.exists() && QFileInfo(opt.output).exists() &&
-      in.canonicalFilePath() == QFileInfo(opt.output).canonicalFilePath())
+  if (pixpack::same_file(opt.input, opt.output))
     return say(out_path + ": is the input picture; give another OUTPUT", exit_usage);
 
   try {
     QImage picture = pixpack::load_picture(opt.input, background);
     pixpack::image_view view(picture);
-    pixpack::save_file_sink out(opt.output);
+    pixpack::save_file_sink out(opt.output, pixpack::save_file_sink::dash::is_standard_output);
     pixpack::conversion pass;
     pass.run(view, out, name);
   } catch (const pixpack::error& e) {

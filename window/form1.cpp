@@ -74,6 +74,7 @@ void Form1::get() {
   try {
     Picture1->setPicture(
         pixpack::load_picture(path, Picture1->palette().color(QPalette::Window).rgb()));
+    loadedFrom = path;
   } catch (const pixpack::error& e) {
     complain(tr("Cannot load %1: %2"), path, QString::fromStdString(e.cause()));
   } catch (const std::bad_alloc&) {
@@ -87,6 +88,11 @@ void Form1::put() {
   if (passRunning) return;
   const QString path = Text2->text();
   const std::string name = Text3->text().toStdString();
+  if (pixpack::same_file(loadedFrom, path) || pixpack::same_file(Text1->text(), path)) {
+    complain(tr("Cannot write %1: %2"), path,
+             tr("is the input picture; type another file under \"Out\""));
+    return;
+  }
   QString cause;
   passRunning = true;
   Picture1->clearStop();

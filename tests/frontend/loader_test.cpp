@@ -1,14 +1,18 @@
 // Loading pictures with Qt's reader, and writing array files to disk.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-#include <thread>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 #include "array_reader.h"
 #include "error.h"
@@ -182,8 +186,8 @@ TEST(Loader, ReadsWhatIsNoFileAsFarAsTheLimit) {
   // A bitmap with its data padded out to the limit, and one byte more.
   QByteArray bmp = picture_files::encoded(picture_files::pattern(3, 2), "BMP");
   bmp += QByteArray((1 << 20) - bmp.size(), '\0');
-  for (const auto& [bytes, cause] : {std::pair{bmp, std::string()},
-                                     {bmp + '\0', "the input holds more than the 1 MiB limit"}}) {
+  for (const auto& [bytes, cause] :
+       {std::pair{bmp, std::string()}, {bmp + '\0', "the input holds more than the 1 MiB limit"}}) {
     std::thread writer([&fifo, bytes = bytes] {
       QFile pipe(fifo);
       if (pipe.open(QIODevice::WriteOnly)) pipe.write(bytes);
@@ -358,6 +362,171 @@ TEST(SaveFile, NamesTheCauseWhenTheOutputCannotBeCreated) {
   }
   EXPECT_TRUE(
       QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+// Converts a 3 x 2 picture into path with a sink of its own.
+void convert_into(const QString& path) {
+  QImage picture = picture_files::pattern(3, 2);
+  image_view view(picture);
+  save_file_sink sink(path);
+  conversion().run(view, sink, "pic");
+}
+
+mode_t mode_of(const QString& path, uid_t* owner = nullptr) {
+  struct stat st {};
+  ::stat(QFile::encodeName(path).constData(), &st);
+  if (owner) *owner = st.st_uid;
+  return st.st_mode;
+}
+
+// What a reader of the FIFO at path gets, up to most bytes; gives up after
+// ten seconds rather than wait for a writer that never comes.
+QByteArray read_fifo(const QString& path, qsizetype most) {
+  QByteArray got;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  char block[4096];
+  while (fd >= 0 && got.size() < most && std::chrono::steady_clock::now() < give_up) {
+    const ssize_t n = ::read(fd, block, std::size_t(std::min<qsizetype>(most - got.size(), 4096)));
+    if (n > 0)
+      got.append(block, n);
+    else if (n == 0 && !got.isEmpty())
+      break;  // the writer is done
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (fd >= 0) ::close(fd);
+  return got;
+}
+
+// A FIFO, and a device node made here (never the system's own), are written
+// into and stay what they were.
+TEST(SaveFile, WritesIntoFifosAndDevices) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QByteArray got;
+  std::thread reader([&] { got = read_fifo(fifo, 1 << 20); });
+  convert_into(fifo);
+  reader.join();
+  EXPECT_TRUE(got.startsWith("#include <gba.h>\r\nconst u16 pic[]= {\r\n")) << got.toStdString();
+  EXPECT_TRUE(S_ISFIFO(mode_of(fifo)));
+
+  if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  const QString node = dir.filePath("null");
+  ASSERT_EQ(::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  convert_into(node);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(node).constData(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(st.st_rdev, makedev(1, 3));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::System | QDir::Files | QDir::Hidden),
+            QStringList({"fifo", "null"}));
+}
+
+// A reader that goes away fails the write; it does not end the program.
+TEST(SaveFile, NamesABrokenPipe) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  std::thread reader([&] { read_fifo(fifo, 1); });
+  QImage picture = picture_files::pattern(300, 300);  // more than a pipe holds
+  image_view view(picture);
+  save_file_sink sink(fifo);
+  try {
+    conversion().run(view, sink, "pic");
+    ADD_FAILURE() << "wrote into a pipe nobody reads";
+  } catch (const error& e) {
+    EXPECT_EQ(e.cause(), "cannot write: Broken pipe");
+  }
+  reader.join();
+}
+
+// The file that replaces another has its mode and, made by root, its owner.
+TEST(SaveFile, KeepsModeAndOwner) {
+  struct row {
+    mode_t mode;
+    bool other_owner;  // 65534, as root only
+  };
+  const row rows[] = {{0640, false}, {0604, false}, {0444, true},
+                      {04755, true}, {02775, true}, {01644, false}};
+  const bool root = ::geteuid() == 0;
+  for (const auto& [mode, other_owner] : rows) {
+    if (other_owner && !root) continue;
+    SCOPED_TRACE(mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.c");
+    write_file(path, "old");
+    const QByteArray native = QFile::encodeName(path);
+    if (other_owner) {
+      ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(native.constData(), mode), 0);
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(::stat(native.constData(), &before), 0);
+    convert_into(path);
+    ASSERT_EQ(::stat(native.constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);  // a new file
+    EXPECT_EQ(after.st_mode & 07777, mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+  }
+  if (!root) GTEST_SKIP() << "giving the new file another owner needs root";
+}
+
+// Not root: the set-ID bits of one's own file stay, another's go with it.
+TEST(SaveFile, KeepsSetIdBitsOnlyForTheirOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to become another user";
+  QTemporaryDir dir;
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+  const std::pair<uid_t, mode_t> rows[] = {{65534, 04755}, {0, 06777}};
+  for (const auto& [owner, mode] : rows) {
+    write_file(dir.filePath(QString::number(owner)), "old");
+    const QByteArray native = QFile::encodeName(dir.filePath(QString::number(owner)));
+    ASSERT_EQ(::chown(native.constData(), owner, owner), 0);
+    ASSERT_EQ(::chmod(native.constData(), mode), 0);
+  }
+  // The conversions run as user 65534 in a child, which exits with what it saw.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+    int seen = 0;
+    for (const auto& [owner, mode] : rows) {
+      const QString path = dir.filePath(QString::number(owner));
+      try {
+        convert_into(path);
+      } catch (...) {
+        ::_exit(11);
+      }
+      uid_t now_owner = 0;
+      const mode_t kept = mode_of(path, &now_owner) & 07777;
+      seen = seen * 2 + (now_owner == 65534 && kept == (owner == 65534 ? mode : 0777) ? 0 : 1);
+    }
+    ::_exit(seen);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: own file lost its bits, 2: another's kept them";
+}
+
+TEST(SaveFile, SameFileUnderAnySpelling) {
+  QTemporaryDir dir;
+  write_file(dir.filePath("x.png"), "x");
+  write_file(dir.filePath("y.png"), "y");
+  ASSERT_TRUE(QDir(dir.path()).mkdir("d"));
+  ASSERT_TRUE(QFile::link(dir.filePath("x.png"), dir.filePath("link.png")));
+  ASSERT_EQ(::link(QFile::encodeName(dir.filePath("x.png")).constData(),
+                   QFile::encodeName(dir.filePath("hard.png")).constData()),
+            0);
+  const QString x = dir.filePath("x.png");
+  for (const QString& same : {x, dir.filePath("d/../x.png"), dir.filePath("./x.png"),
+                              dir.filePath("link.png"), dir.filePath("hard.png")})
+    EXPECT_TRUE(same_file(x, same)) << same.toStdString();
+  for (const QString& other : {dir.filePath("y.png"), dir.filePath("none.png"), QString()})
+    EXPECT_FALSE(same_file(x, other)) << other.toStdString();
 }
 
 }  // namespace

@@ -320,9 +320,18 @@ void check_gif(byte_reader& r, const QString& path) {
   }
 }
 
+// Comments, EXIF and colour profiles: the JPEG segments Qt's reader keeps in
+// memory, several times over, however small the picture.
+bool is_kept_segment(int marker) { return marker == 0xFE || marker == 0xE1 || marker == 0xE2; }
+
+// The share of the decode limit that a JPEG's kept segments may take.
+constexpr qint64 jpeg_metadata_share = 64;
+
 // Marker segments and scans, up to the end-of-image marker.
-void check_jpeg(byte_reader& r, const QString& path) {
+void check_jpeg(byte_reader& r, const QString& path, int limit_mb) {
   const std::string early = "before its end-of-image marker";
+  const qint64 most = qint64(limit_mb) * 1024 * 1024 / jpeg_metadata_share;
+  qint64 kept = 0;
   r.seek(2);
   for (;;) {
     if (!r.skip_to(0xFF)) truncated(path, early);
@@ -330,15 +339,19 @@ void check_jpeg(byte_reader& r, const QString& path) {
     do marker = r.get();
     while (marker == 0xFF);
     if (marker < 0) truncated(path, early);
-    if (marker == 0xD9) return;
+    if (marker == 0xD9) break;
     // Stuffed bytes and restart markers inside a scan, and markers with no length.
     if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
     char length[2];
     if (!r.read(length, 2)) truncated(path, early);
-    r.skip(qint64(std::uint8_t(length[0])) << 8 | std::uint8_t(length[1]));
-    r.skip(-2);
+    const qint64 size = qint64(std::uint8_t(length[0])) << 8 | std::uint8_t(length[1]);
+    if (is_kept_segment(marker)) kept += size;
+    r.skip(size - 2);
     if (r.past_end()) truncated(path, early);
   }
+  if (kept > most)
+    refuse(path, "its comments, EXIF and colour profile take more than " +
+                     std::to_string(most / 1024) + " KiB");
 }
 
 enum class kind { other, png, bmp, gif, jpeg };
@@ -361,7 +374,7 @@ kind check_structure(QIODevice& device, const QString& path, int limit_mb) {
     return kind::gif;
   }
   if (!std::memcmp(magic, "\xFF\xD8\xFF", 3)) {
-    check_jpeg(r, path);
+    check_jpeg(r, path, limit_mb);
     return kind::jpeg;
   }
   return kind::other;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <chrono>
 #include <thread>
@@ -285,6 +286,29 @@ TEST(Loader, BoundsWhatPngTextCanCost) {
   EXPECT_EQ(load_picture(dir.filePath("half.png"), background).text(), "");
 }
 
+// Comments, EXIF and colour profiles may take a 64th of the limit.
+TEST(Loader, BoundsWhatJpegMetadataCanCost) {
+  auto segment = [](int marker, int length) {
+    QByteArray s(2, char(0xFF));
+    s[1] = char(marker);
+    s += char(length >> 8), s += char(length & 0xFF);
+    return s + QByteArray(length - 2, 'x');
+  };
+  auto jpeg_with = [](const QByteArray& segments) {
+    return picture_files::encoded(picture_files::pattern(8, 8), "JPEG").insert(2, segments);
+  };
+  const std::string too_much = "its comments, EXIF and colour profile take more than 16 KiB";
+  const std::pair<QByteArray, std::string> rows[] = {
+      {segment(0xFE, 16384), ""},
+      {segment(0xFE, 16385), too_much},
+      {segment(0xE1, 8192) + segment(0xE2, 8192), ""},
+      {segment(0xE1, 8192) + segment(0xE2, 8193), too_much},
+      {segment(0xED, 60000), ""},  // kept by no one
+  };
+  for (const auto& [segments, cause] : rows)
+    EXPECT_EQ(cause_of_bytes(jpeg_with(segments), 1), cause);
+}
+
 TEST(Loader, TurnsPicturesAsTheirExifSays) {
   using namespace picture_files;
   const std::pair<int, QSize> rows[] = {{1, {64, 32}}, {3, {64, 32}}, {6, {32, 64}}, {8, {32, 64}}};
@@ -302,15 +326,24 @@ TEST(Loader, TurnsPicturesAsTheirExifSays) {
 }
 
 TEST(Loader, ShowsTransparencyOverTheBackground) {
-  QImage clear(2, 1, QImage::Format_ARGB32);
+  QImage clear(4, 1, QImage::Format_ARGB32);
   clear.setPixel(0, 0, 0x00FF0000);  // fully transparent red
   clear.setPixel(1, 0, 0xFF0000FF);  // opaque blue
+  clear.setPixel(2, 0, 0x80FF0000);  // half transparent red
+  clear.setPixel(3, 0, 0x1A33CC66);
   QTemporaryDir dir;
   ASSERT_TRUE(clear.save(dir.filePath("alpha.png")));
   const QImage shown = load_picture(dir.filePath("alpha.png"), background);
   EXPECT_EQ(shown.format(), QImage::Format_RGB32);
   EXPECT_EQ(shown.pixel(0, 0), background);
   EXPECT_EQ(shown.pixel(1, 0), 0xFF0000FFu);
+  // As painting the picture over the background shows it.
+  QImage painted(clear.size(), QImage::Format_RGB32);
+  painted.fill(background);
+  QPainter painter(&painted);
+  painter.drawImage(0, 0, clear);
+  painter.end();
+  EXPECT_EQ(shown, painted);
 }
 
 // A pass that fails after the file was opened leaves the old file as it was

@@ -209,6 +209,8 @@ void TestForm1::failure_data() {
                                                 << "is the input picture";
   QTest::newRow("Out is In through a link") << ok << "@/link.bmp" << "pic" << "Command2"
                                             << "Cannot write @/link.bmp: " << "is the input picture";
+  QTest::newRow("Out is the picture shown") << "@/wide.bmp" << ok << "pic" << "Command2"
+                                           << "Cannot write @/good.bmp: " << "is the input picture";
   QTest::newRow("Out is what In says now") << "@/wide.bmp" << "@/wide.bmp" << "pic" << "Command2"
                                            << "Cannot write @/wide.bmp: " << "is the input picture";
   QTest::newRow("Out empty") << ok << "" << "pic" << "Command2"

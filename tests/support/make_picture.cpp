@@ -1,5 +1,5 @@
 // Writes a picture file for the shell tests and benchmarks.
-// usage: make_picture KIND FILE, KIND one of bmp png jpeg gif text-bomb turned-jpeg
+// usage: make_picture KIND FILE, KIND one of bmp png jpeg gif text-bomb half-text-bomb turned-jpeg
 #include <QFile>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: make_picture bmp|png|jpeg|gif|text-bomb|turned-jpeg FILE\n", stderr);
+    std::fputs("usage: make_picture bmp|png|jpeg|gif|text-bomb|half-text-bomb|turned-jpeg FILE\n",
+               stderr);
     return 2;
   }
   using namespace picture_files;
@@ -23,9 +24,11 @@ int main(int argc, char** argv) {
     bytes = encoded(image, "JPEG", 90);
   else if (!std::strcmp(kind, "gif"))
     bytes = gif(100, 150);
-  // 200 chunks of 7 MiB of text each, about 1.4 MB on disk.
+  // 200 chunks of 7 MiB of text each, about 1.4 MB on disk; and half of it.
   else if (!std::strcmp(kind, "text-bomb"))
     bytes = png_with_text(pattern(1, 1), 200, 7 << 20);
+  else if (!std::strcmp(kind, "half-text-bomb"))
+    bytes = png_with_text(pattern(1, 1), 100, 7 << 20);
   // 64 x 32 as stored, 32 x 64 as shown.
   else if (!std::strcmp(kind, "turned-jpeg"))
     bytes = jpeg_with_orientation(pattern(64, 32), 6);

@@ -68,7 +68,7 @@ fresh_old repl && chmod 640 repl/old.c && ln repl/old.c repl/link.c
 "$convert" -n pic -o - pic3x2.bmp >stdout.c && cmp -s stdout.c "$data/golden/pic3x2.c" && ok || bad "-o -"
 "$convert" -n pic -o /dev/stdout pic3x2.bmp | cmp -s - "$data/golden/pic3x2.c" && ok || bad "-o /dev/stdout"
 mkfifo fifo
-cat fifo >from_fifo.c &
+timeout 10 cat fifo >from_fifo.c &  # bounded, should the converter never open it
 "$convert" -n pic -o fifo pic3x2.bmp
 wait $!
 [ -p fifo ] && cmp -s from_fifo.c "$data/golden/pic3x2.c" && ok || bad "-o FIFO"

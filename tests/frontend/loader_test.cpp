@@ -79,6 +79,7 @@ TEST(Loader, QuestionableAndBrokenBitmapsLoadOrAreRefused) {
       ++refused;
       continue;
     }
+    EXPECT_FALSE(path.endsWith("/shortfile.bmp")) << "a bitmap that plainly ends early loaded";
     ++loaded;
     EXPECT_EQ(convert_and_unpack(picture).size(),
               std::size_t(picture.width()) * std::size_t(picture.height()));

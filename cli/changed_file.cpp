@@ -6,8 +6,8 @@
 
 namespace pixpack {
 
-changed_file_sink::changed_file_sink(const QString& path)
-    : path_(path.toStdString()), file_(std::in_place, path), old_(path) {}
+changed_file_sink::changed_file_sink(const QString& path, save_file_sink::dash d)
+    : path_(path.toStdString()), file_(std::in_place, path, d), old_(path) {}
 
 void changed_file_sink::open() {
   // Only a regular file is read back: a pipe or a device would lose what is read.

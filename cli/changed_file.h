@@ -19,7 +19,8 @@ namespace pixpack {
 // commit() drops the new file and the old one keeps its time stamp.
 class changed_file_sink : public byte_sink {
  public:
-  explicit changed_file_sink(const QString& path);
+  explicit changed_file_sink(const QString& path,
+                             save_file_sink::dash d = save_file_sink::dash::is_a_file);
   const std::string& path() const override { return path_; }
   void open() override;
   void write(const char* data, std::size_t size) override;

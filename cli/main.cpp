@@ -33,8 +33,8 @@ const char* const usage_text =
     "Converts each picture INPUT into a C source file that declares it as one\n"
     "run-length packed array of 15-bit GBA colour words.\n"
     "\n"
-    "  -o OUTPUT         the file to write (default: INPUT with its extension\n"
-    "                    replaced by .c); one INPUT only\n"
+    "  -o OUTPUT         the file to write, - for standard output (default: INPUT\n"
+    "                    with its extension replaced by .c); one INPUT only\n"
     "  -n NAME           the array's name (default: INPUT's file name, made a C\n"
     "                    identifier); one INPUT only\n"
     "  -d DIR            write the outputs into DIR (default: beside each INPUT)\n"
@@ -56,7 +56,7 @@ const char* const usage_text =
     "Exit status: 0 all written, 1 a conversion failed, 2 usage error.\n";
 
 int say(const std::string& what, int status) {
-  std::fprintf(stderr, "pixpack-convert: %s\n", what.c_str());
+  std::fprintf(stderr, "pixpack-convert: %s\n", pixpack::printable(what).c_str());
   return status;
 }
 
@@ -167,6 +167,8 @@ std::optional<std::string> plan(const options& opt, std::vector<job>& jobs) {
     for (const QString& out : {j.output, j.header, j.preview}) {
       if (out.isEmpty()) continue;
       const QString key = file_key(out);
+      if (pixpack::same_file(j.input, out))  // a hard link too
+        return out.toStdString() + ": is the input picture; give another OUTPUT";
       if (!written_by.contains(key)) {
         written_by[key] = j.input;
         continue;
@@ -222,7 +224,7 @@ std::string convert(const job& j, QRgb background, pixpack::conversion& pass) {
   if (!j.preview.isEmpty()) shown = colour_words_of(picture);  // before the pass paints it
 
   pixpack::image_view view(picture);
-  pixpack::changed_file_sink out(j.output);
+  pixpack::changed_file_sink out(j.output, pixpack::save_file_sink::dash::is_standard_output);
   pass.run(view, out, j.name);
   std::string report = j.input.toStdString() + ": " + std::to_string(width) + " x " +
                        std::to_string(height) + " pixels, " + std::to_string(pass.words()) +

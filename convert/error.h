@@ -1,6 +1,7 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace pixpack {
 
@@ -22,5 +23,29 @@ class cancelled : public error {
  public:
   explicit cancelled(std::string path) : error(std::move(path), "conversion stopped") {}
 };
+
+// text with its control characters written as C escapes (\n, \t, \x1B ...),
+// so that a message naming it stays one line.
+inline std::string printable(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7F) {
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      constexpr char hex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += hex[u >> 4];
+      out += hex[u & 0xF];
+    }
+  }
+  return out;
+}
 
 }  // namespace pixpack

@@ -23,10 +23,30 @@ constexpr std::string_view c_keywords[] = {
     "static_assert", "thread_local", "true",       "typeof",    "typeof_unqual",
 };
 
+// Keywords of GNU C beyond the standard's; those spelt with leading
+// underscores are reserved names anyway.
+constexpr std::string_view gnu_keywords[] = {"asm"};
+
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_keyword(std::string_view s) {
-  return std::find(std::begin(c_keywords), std::end(c_keywords), s) != std::end(c_keywords);
+template <std::size_t n>
+bool is_in(const std::string_view (&list)[n], std::string_view s) {
+  return std::find(std::begin(list), std::end(list), s) != std::end(list);
+}
+// Names reserved to the compiler and its library in every scope.
+bool is_reserved(std::string_view s) {
+  return s.size() >= 2 && s[0] == '_' && (s[1] == '_' || (s[1] >= 'A' && s[1] <= 'Z'));
+}
+// What makes a C identifier no name for the array, or "" when nothing does.
+std::string_view why_not_a_name(std::string_view s) {
+  if (is_in(c_keywords, s)) return "is a C keyword";
+  if (is_in(gnu_keywords, s)) return "is a GNU C keyword";
+  if (is_reserved(s))
+    return "is reserved to the compiler (names that start with two underscores, or with an "
+           "underscore and a capital letter)";
+  if (s == "main") return "is the name of the program's main function";
+  if (s == "u16") return "is the array's own type";
+  return {};
 }
 
 }  // namespace
@@ -38,8 +58,8 @@ void check_array_name(std::string_view name, const std::string& path) {
   for (char c : name)
     if (!is_letter(c) && !is_digit(c))
       throw error(path, quoted + " is not a C identifier (letters, digits and _ only)");
-  if (is_keyword(name)) throw error(path, quoted + " is a C keyword");
-  if (name == "u16") throw error(path, quoted + " is the array's own type");
+  if (const std::string_view why = why_not_a_name(name); !why.empty())
+    throw error(path, quoted + " " + std::string(why));
 }
 
 std::string array_name_from(std::string_view text) {
@@ -47,7 +67,8 @@ std::string array_name_from(std::string_view text) {
   for (char c : text) name += (is_letter(c) || is_digit(c)) ? c : '_';
   if (name.empty()) return "picture";
   if (is_digit(name.front())) name.insert(0, "pic_");
-  if (is_keyword(name) || name == "u16") name += '_';
+  if (is_reserved(name)) name.insert(0, "pic");
+  if (!why_not_a_name(name).empty()) name += '_';
   return name;
 }
 

@@ -1,13 +1,43 @@
 #include "save_file.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include "error.h"
 
 namespace pixpack {
+namespace {
 
-save_file_sink::save_file_sink(const QString& path) : file_(path), path_(path.toStdString()) {}
+std::string system_cause() { return std::strerror(errno); }
+
+// The new file as the old one was: its permission bits and, where the
+// system lets us, its owner and group (only root may give a file away). The
+// set-user-ID and set-group-ID bits stay only with the owner and group they
+// were given for.
+void keep_mode_and_owner(int fd, const struct stat& old) {
+  mode_t mode = old.st_mode & 07777;
+  const uid_t owner = ::geteuid() == 0 ? old.st_uid : uid_t(-1);
+  [[maybe_unused]] const int ignored = ::fchown(fd, owner, old.st_gid);
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return;
+  if (now.st_uid != old.st_uid) mode &= ~mode_t(S_ISUID);
+  if (now.st_gid != old.st_gid) mode &= ~mode_t(S_ISGID);
+  ::fchmod(fd, mode);
+}
+
+}  // namespace
+
+save_file_sink::save_file_sink(const QString& path, dash d)
+    : file_(path),
+      path_(path.toStdString()),
+      standard_output_(d == dash::is_standard_output && path == QLatin1String("-")) {}
 
 save_file_sink::~save_file_sink() {
   if (writer_.joinable()) {
@@ -18,20 +48,56 @@ save_file_sink::~save_file_sink() {
     changed_.notify_all();
     writer_.join();
   }
+  if (owns_direct_) ::close(direct_);
   // QSaveFile drops its temporary file unless commit() succeeded.
 }
 
 void save_file_sink::open() {
-  const QFileInfo info(file_.fileName());
+  if (standard_output_) {
+    direct_ = STDOUT_FILENO;
+    writer_ = std::thread(&save_file_sink::write_out, this);
+    return;
+  }
   if (file_.fileName().isEmpty()) throw error(path_, "no output file name given");
-  if (info.isDir()) throw error(path_, "is a folder; give a file name for the output");
-  if (!info.dir().exists())
-    throw error(path_, "cannot create: the folder " + info.dir().path().toStdString() +
-                           " does not exist");
+  const QByteArray native = QFile::encodeName(file_.fileName());
+  struct stat old {};
+  bool existed = ::stat(native.constData(), &old) == 0;
+  if (existed && S_ISDIR(old.st_mode))
+    throw error(path_, "is a folder; give a file name for the output");
+  if (existed && !S_ISREG(old.st_mode)) {
+    open_direct(native);
+    if (direct_ >= 0) return;
+    existed = ::stat(native.constData(), &old) == 0;  // a file took its place
+  }
+  if (!existed && errno != ENOENT) throw error(path_, "cannot create: " + system_cause());
+  if (!existed) {
+    const QString folder = QFileInfo(file_.fileName()).dir().path();
+    struct stat dir {};
+    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0)
+      throw error(path_, errno == ENOENT ? "cannot create: the folder " + folder.toStdString() +
+                                               " does not exist"
+                                         : "cannot create: " + system_cause());
+  }
   // No direct-write fallback: the old file is replaced by rename or not at all.
   file_.setDirectWriteFallback(false);
   if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     fail("cannot create: " + file_.errorString().toStdString());
+  if (existed) replaced_ = old;
+  writer_ = std::thread(&save_file_sink::write_out, this);
+}
+
+void save_file_sink::open_direct(const QByteArray& native) {
+  // Without O_CREAT or O_TRUNC: if a regular file took the device's place
+  // meanwhile, it is replaced as a file after all, not cut short here.
+  const int fd = ::open(native.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw error(path_, "cannot open: " + system_cause());
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
+  direct_ = fd;
+  owns_direct_ = true;
   writer_ = std::thread(&save_file_sink::write_out, this);
 }
 
@@ -53,10 +119,53 @@ void save_file_sink::commit() {
   }
   changed_.notify_all();
   writer_.join();
+  if (direct_ >= 0) {
+    const int fd = direct_;
+    const bool ours = owns_direct_;
+    direct_ = -1;
+    owns_direct_ = false;
+    if (ours && ::close(fd) != 0) throw error(path_, "cannot write: " + system_cause());
+    return;
+  }
+  // Last, as a write by anyone but root clears the set-ID bits.
+  if (replaced_) keep_mode_and_owner(file_.handle(), *replaced_);
   if (!file_.commit()) fail("cannot write: " + file_.errorString().toStdString());
 }
 
+std::string save_file_sink::write_block(const char* data, std::size_t size) {
+  // A short write (a disk filling up) is retried, so that the failing call says why.
+  while (size > 0) {
+    qint64 n;
+    if (direct_ >= 0) {
+      n = ::write(direct_, data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const std::string why = "cannot write: " + system_cause();
+        // A reader that went away: the signal it raised is ours to drop.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        const timespec now{};
+        ::sigtimedwait(&pipe, nullptr, &now);
+        return why;
+      }
+    } else {
+      n = file_.write(data, qint64(size));
+      if (n <= 0) return "cannot write: " + file_.errorString().toStdString();
+    }
+    data += n;
+    size -= std::size_t(n);
+  }
+  return {};
+}
+
 void save_file_sink::write_out() {
+  // A FIFO whose reader is gone fails the write instead of ending the program.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return block_ != nullptr || closing_; });
@@ -64,17 +173,7 @@ void save_file_sink::write_out() {
     const char* data = block_;
     std::size_t size = block_size_;
     lock.unlock();
-    std::string why;
-    // A short write (a disk filling up) is retried, so that the failing call says why.
-    while (size > 0) {
-      const qint64 n = file_.write(data, qint64(size));
-      if (n <= 0) {
-        why = "cannot write: " + file_.errorString().toStdString();
-        break;
-      }
-      data += n;
-      size -= std::size_t(n);
-    }
+    const std::string why = write_block(data, size);
     lock.lock();
     if (!why.empty() && write_error_.empty()) write_error_ = why;
     block_ = nullptr;
@@ -93,8 +192,16 @@ void save_file_sink::wait_until_written() {
 }
 
 void save_file_sink::fail(const std::string& cause) {
-  file_.cancelWriting();
+  if (direct_ < 0) file_.cancelWriting();
   throw error(path_, cause);
+}
+
+bool same_file(const QString& a, const QString& b) {
+  struct stat sa {
+  }, sb{};
+  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+         ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 }  // namespace pixpack

@@ -1,11 +1,17 @@
 #pragma once
 // The array file on disk: written beside the target and renamed over it only
-// when complete, so a failed pass never touches what was there.
+// when complete, so a failed pass never touches what was there. The new file
+// takes the old one's mode (and, for root, its owner); it is a new file, so
+// other hard links to the old one keep the old text. A device or a FIFO is
+// not replaced but written into, as is standard output.
+
+#include <sys/stat.h>
 
 #include <QSaveFile>
 #include <QString>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,7 +23,10 @@ namespace pixpack {
 // next one; a failed write is reported by the next write() or commit().
 class save_file_sink : public byte_sink {
  public:
-  explicit save_file_sink(const QString& path);
+  // Whether the path "-" stands for standard output.
+  enum class dash { is_a_file, is_standard_output };
+
+  explicit save_file_sink(const QString& path, dash d = dash::is_a_file);
   ~save_file_sink() override;
   const std::string& path() const override { return path_; }
   void open() override;
@@ -25,12 +34,18 @@ class save_file_sink : public byte_sink {
   void commit() override;
 
  private:
-  void write_out();                 // the writer thread
-  void wait_until_written();        // then throws what the writer met, if anything
+  void open_direct(const QByteArray& native);                   // a device or a FIFO
+  void write_out();                                             // the writer thread
+  std::string write_block(const char* data, std::size_t size);  // why not, or ""
+  void wait_until_written();  // then throws what the writer met, if anything
   [[noreturn]] void fail(const std::string& cause);
 
   QSaveFile file_;
   std::string path_;
+  bool standard_output_ = false;
+  int direct_ = -1;  // the descriptor written into instead of file_, if any
+  bool owns_direct_ = false;
+  std::optional<struct stat> replaced_;  // the file that was there
 
   std::thread writer_;
   std::mutex mutex_;
@@ -40,5 +55,9 @@ class save_file_sink : public byte_sink {
   bool closing_ = false;
   std::string write_error_;
 };
+
+// Whether both paths exist and name the same file, however spelt (links,
+// "..", a symlink): an output that is the input would destroy the picture.
+bool same_file(const QString& a, const QString& b);
 
 }  // namespace pixpack

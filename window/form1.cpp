@@ -94,6 +94,7 @@ void Form1::get() {
   }
   try {
     Picture1->setPicture(pixpack::load_picture(path, pixpack::default_background));
+    loadedFrom = path;
   } catch (const pixpack::error& e) {
     complain(tr("Cannot load %1: %2"), path, QString::fromStdString(e.cause()));
   } catch (const std::bad_alloc&) {
@@ -107,6 +108,11 @@ void Form1::put() {
   if (passRunning) return;
   const QString path = Text2->text();
   const std::string name = Text3->text().toStdString();
+  if (pixpack::same_file(loadedFrom, path) || pixpack::same_file(Text1->text(), path)) {
+    complain(tr("Cannot write %1: %2"), path,
+             tr("is the input picture; type another file under \"Out\""));
+    return;
+  }
   QString cause;
   // The pass paints the view black as it goes. When it fails, nothing was
   // written, so the picture is shown again and "Put" converts it once more.

@@ -44,6 +44,7 @@ class Form1 : public QWidget {
   PictureBox* Picture1;
 
   pixpack::conversion pass;  // wid, hei and the packer's fields live as long as the window
+  QString loadedFrom;        // the picture file Picture1 shows, not to be written over
   bool passRunning = false;
   bool closeAfterPass = false;
 };

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # pixpack-convert from the outside: what it writes, and how it fails.
-# usage: cli_test.sh PIXPACK_CONVERT TEST_DATA_DIR ARRAY_CHECK
+# usage: cli_test.sh PIXPACK_CONVERT TEST_DATA_DIR ARRAY_CHECK MAKE_PICTURE
 set -u
 convert=$(realpath "$1")
 data=$(realpath "$2")
 check=$(realpath "$3")
+make_picture=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -69,10 +70,23 @@ done <<'END'
 0x7FFF,0x1F --background #ffffff
 END
 
-# A file that was there is replaced whole; its permissions stay.
-fresh_old repl && chmod 640 repl/old.c
+# A file that was there is replaced whole; its permissions stay. It is a new
+# file: another hard link to the old one keeps the old text.
+fresh_old repl && chmod 640 repl/old.c && ln repl/old.c repl/link.c
 "$convert" -n pic -o repl/old.c pic3x2.bmp && cmp -s repl/old.c "$data/golden/pic3x2.c" &&
-  [ "$(stat -c %a repl/old.c)" = 640 ] && ok || bad "replacing an existing file"
+  [ "$(stat -c %a repl/old.c)" = 640 ] && cmp -s repl/link.c precious && ok || bad "replacing an existing file"
+
+# Standard output, a FIFO and a pipe are written into, and a pipe is read.
+"$convert" -n pic -o - pic3x2.bmp >stdout.c && cmp -s stdout.c "$data/golden/pic3x2.c" && ok || bad "-o -"
+"$convert" -n pic -o /dev/stdout pic3x2.bmp | cmp -s - "$data/golden/pic3x2.c" && ok || bad "-o /dev/stdout"
+mkfifo fifo
+timeout 10 cat fifo >from_fifo.c &  # bounded, should the converter never open it
+"$convert" -n pic -o fifo pic3x2.bmp
+wait $!
+[ -p fifo ] && cmp -s from_fifo.c "$data/golden/pic3x2.c" && ok || bad "-o FIFO"
+rm fifo
+cat pic3x2.bmp | "$convert" -n pic -o piped.c /dev/stdin && cmp -s piped.c "$data/golden/pic3x2.c" && ok ||
+  bad "INPUT from a pipe"
 
 # --- the generated files compile
 for f in pic3x2.c sub/noise128.c "$data"/golden/*.c; do
@@ -101,11 +115,15 @@ expect "same output, two stems" 2 "dup/pic3x2.c: would be written for both" -- d
 expect "header over the output" 2 "u/old.c: would be written for both" -- -o u/old.c --header=u/old.c pic3x2.bmp
 expect "header over the input" 2 "pic3x2.bmp: is the input picture" -- --header=pic3x2.bmp pic3x2.bmp
 [ ! -e dup/pic3x2.c ] && ok || bad "refused many-picture call wrote something"
-for name in "" "9lives" "my pic" "int" "a;b"; do
+for name in "" "9lives" "my pic" "int" "a;b" "__LINE__" "main"; do
   expect "bad name '$name'" 2 "u/old.c: " -- -o u/old.c -n "$name" pic3x2.bmp
 done
+expect "name with a newline" 2 'u/old.c: array name "a\nb" is not' -- -o u/old.c -n $'a\nb' pic3x2.bmp
 cp pic3x2.bmp same.c
-expect "output is the input" 2 "same.c: is the input picture" -- -o same.c same.c
+mkdir -p d && ln -sf ../same.c d/link.c
+for spelling in same.c ./same.c d/../same.c d/link.c "$work/same.c"; do
+  expect "output is the input as $spelling" 2 "$spelling: is the input picture" -- -o "$spelling" same.c
+done
 unchanged "usage errors" u
 
 # --- conversion failures: exit 1, old file kept, nothing left behind
@@ -115,9 +133,26 @@ expect "missing input" 1 "missing.bmp: no such file" -- -o f/old.c missing.bmp
 expect "not a picture" 1 "words.bmp: not a picture" -- -o f/old.c words.bmp
 expect "too wide" 1 "$data/wide32769.bmp: the picture is 32769 x 1 pixels" -- -o f/old.c "$data/wide32769.bmp"
 expect "input is a folder" 1 "sub: is a folder" -- -o f/old.c sub
+long=$(printf 'x/%.0s' {1..3000})
+expect "input path too long" 1 "$long.bmp: cannot open: File name too long" -- -o f/old.c "$long.bmp"
+# Truncated and damaged pictures, and PNG text that would decompress to
+# gigabytes (built here: about 1.4 MB on disk).
+for kind in bmp png jpeg gif; do
+  "$make_picture" "$kind" "whole.$kind"
+  size=$(stat -c %s "whole.$kind")
+  for cut in $((size / 10)) $((size * 6 / 10)) $((size * 99 / 100)) $((size - 1)); do
+    head -c "$cut" "whole.$kind" >"cut.$kind"
+    expect "$kind cut to $cut of $size bytes" 1 "cut.$kind: the file is truncated: it ends " -- -o f/old.c "cut.$kind"
+  done
+done
+cp whole.png crc.png && printf 'XXXX' | dd of=crc.png bs=1 seek=$(($(stat -c %s crc.png) - 4)) conv=notrunc 2>/dev/null
+expect "PNG with a bad CRC" 1 "crc.png: the file is damaged: IEND: CRC error" -- -o f/old.c crc.png
+"$make_picture" text-bomb bomb.png
+expect "PNG text bomb" 1 "bomb.png: its text chunks may decompress to more than the 1024 MiB limit" -- -o f/old.c bomb.png
 unchanged "conversion failures" f
 expect "missing folder" 1 "f/none/x.c: cannot create: the folder f/none does not exist" -- -o f/none/x.c pic3x2.bmp
 expect "output is a folder" 1 "f: is a folder" -- -o f pic3x2.bmp
+expect "output path too long" 1 "f/$long.c: cannot create: File name too long" -- -o "f/$long.c" pic3x2.bmp
 unchanged "output path failures" f
 
 # --- many pictures a call: each output beside its input or in -d DIR; every
@@ -256,6 +291,14 @@ else
     if [ $status = 1 ] && grep -q -E "locked/old.c: cannot create: .*(ermission denied|not writable)" err.txt &&
       cmp -s "$shared/locked/old.c" precious && [ "$(ls -A "$shared/locked")" = old.c ]; then ok
     else bad "permission denied: status $status, '$(cat err.txt)'"; fi
+    # A picture the user may not read.
+    cp "$data/pic3x2.bmp" "$shared/secret.bmp" && chmod 600 "$shared/secret.bmp"
+    setpriv --reuid=65534 --regid=65534 --clear-groups \
+      "$shared/$(basename "$convert")" -o "$shared/locked/old.c" "$shared/secret.bmp" 2>err.txt
+    status=$?
+    if [ $status = 1 ] && [ "$(wc -l <err.txt)" = 1 ] &&
+      grep -q -F "secret.bmp: cannot open: Permission denied" err.txt; then ok
+    else bad "unreadable input: status $status, '$(cat err.txt)'"; fi
     rm -rf "$shared"
   else
     skip "permission denied: no setpriv"

@@ -100,7 +100,24 @@ TEST(Pass, RefusesBeforeOpeningTheOutput) {
       {1, 1, "int", "array name \"int\" is a C keyword"},
       {1, 1, "_Bool", "array name \"_Bool\" is a C keyword"},
       {1, 1, "u16", "array name \"u16\" is the array's own type"},
+      {1, 1, "asm", "array name \"asm\" is a GNU C keyword"},
+      {1, 1, "main", "array name \"main\" is the name of the program's main function"},
+      {1, 1, "a\nb", "array name \"a\nb\" is not a C identifier (letters, digits and _ only)"},
   };
+  constexpr const char* reserved[] = {"__LINE__", "__attribute__", "__asm__", "__",
+                                      "_Pragma",  "_Float128",     "_X"};
+  for (const char* name : reserved) {
+    string_sink sink("out/pic.c");
+    vector_view view(1, 1);
+    try {
+      conversion().run(view, sink, name);
+      ADD_FAILURE() << "accepted " << name;
+    } catch (const error& e) {
+      EXPECT_EQ(e.cause(), "array name \"" + std::string(name) +
+                               "\" is reserved to the compiler (names that start with two "
+                               "underscores, or with an underscore and a capital letter)");
+    }
+  }
   for (const auto& r : rows) {
     // Only the size is asked of a view this large, so no pixels are needed.
     struct size_only : vector_view {
@@ -123,7 +140,8 @@ TEST(Pass, RefusesBeforeOpeningTheOutput) {
 }
 
 TEST(Pass, AcceptsCIdentifiers) {
-  for (const char* name : {"a", "_", "pic", "Pic_2", "_start", "x86", "interrupt", "u16_"})
+  for (const char* name : {"a", "_", "pic", "Pic_2", "_start", "_x", "a__b", "x86", "interrupt",
+                           "u16_", "main_", "asm_", "mainly"})
     EXPECT_NO_THROW(check_array_name(name, "out.c")) << name;
 }
 
@@ -136,6 +154,12 @@ TEST(Pass, MakesArrayNamesFromFileStems) {
       {"int", "int_"},
       {"u16", "u16_"},
       {"caf\xc3\xa9", "caf__"},
+      {"\xc3\xa9t\xc3\xa9", "pic__t__"},
+      {"_Bool", "pic_Bool"},
+      {"__init__", "pic__init__"},
+      {"_x", "_x"},
+      {"main", "main_"},
+      {"asm", "asm_"},
   };
   for (auto [stem, name] : rows) {
     EXPECT_EQ(array_name_from(stem), name) << stem;

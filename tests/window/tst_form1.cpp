@@ -396,6 +396,19 @@ void TestForm1::failure_data() {
                                << "folder";
   QTest::newRow("In too wide") << "@/wide.bmp" << out << "pic" << "Command1"
                                << "Cannot load @/wide.bmp: " << "40000 x 1";
+  QTest::newRow("In truncated") << "@/cut.bmp" << out << "pic" << "Command1"
+                                << "Cannot load @/cut.bmp: " << "the file is truncated";
+  QTest::newRow("Out is In") << ok << ok << "pic" << "Command2" << "Cannot write @/good.bmp: "
+                             << "is the input picture";
+  QTest::newRow("Out is In, spelt another way") << ok << "@/locked/../good.bmp" << "pic"
+                                                << "Command2" << "Cannot write @/locked/../good.bmp: "
+                                                << "is the input picture";
+  QTest::newRow("Out is In through a link") << ok << "@/link.bmp" << "pic" << "Command2"
+                                            << "Cannot write @/link.bmp: " << "is the input picture";
+  QTest::newRow("Out is the picture shown") << "@/wide.bmp" << ok << "pic" << "Command2"
+                                           << "Cannot write @/good.bmp: " << "is the input picture";
+  QTest::newRow("Out is what In says now") << "@/wide.bmp" << "@/wide.bmp" << "pic" << "Command2"
+                                           << "Cannot write @/wide.bmp: " << "is the input picture";
   QTest::newRow("Out empty") << ok << "" << "pic" << "Command2"
                              << "Cannot write the array file: " << "no output file name";
   QTest::newRow("Out a folder") << ok << "@" << "pic" << "Command2" << "Cannot write @: "
@@ -431,6 +444,9 @@ void TestForm1::failure() {
   QImage wide(40000, 1, QImage::Format_RGB32);
   wide.fill(Qt::white);
   QVERIFY(wide.save(path("wide.bmp")));
+  writeAll(path("cut.bmp"), readAll(path("good.bmp")).left(40));
+  QVERIFY(QFile::link(path("good.bmp"), path("link.bmp")));
+  const QByteArray pictures = readAll(path("good.bmp")) + readAll(path("wide.bmp"));
   const QByteArray old = "old array\r\n";
   writeAll(path("out.c"), old);
   QVERIFY(QDir(d).mkdir("locked"));
@@ -452,6 +468,7 @@ void TestForm1::failure() {
   QVERIFY2(catcher.texts[0].contains(cause), qPrintable(catcher.texts[0]));
   QCOMPARE(picture(form)->picture(), shown);
   QCOMPARE(readAll(path("out.c")), old);
+  QCOMPARE(readAll(path("good.bmp")) + readAll(path("wide.bmp")), pictures);
   QCOMPARE(entries(d), before);
   QVERIFY(entries(path("locked")).isEmpty());
   QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

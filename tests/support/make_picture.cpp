@@ -1,0 +1,45 @@
+// Writes a picture file for the shell tests and benchmarks.
+// usage: make_picture KIND FILE, KIND one of bmp png jpeg gif text-bomb half-text-bomb turned-jpeg
+#include <QFile>
+#include <cstdio>
+#include <cstring>
+
+#include "picture_files.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: make_picture bmp|png|jpeg|gif|text-bomb|half-text-bomb|turned-jpeg FILE\n",
+               stderr);
+    return 2;
+  }
+  using namespace picture_files;
+  const QImage image = pattern(100, 150);
+  const char* kind = argv[1];
+  QByteArray bytes;
+  if (!std::strcmp(kind, "bmp"))
+    bytes = encoded(image, "BMP");
+  else if (!std::strcmp(kind, "png"))
+    bytes = encoded(image, "PNG");
+  else if (!std::strcmp(kind, "jpeg"))
+    bytes = encoded(image, "JPEG", 90);
+  else if (!std::strcmp(kind, "gif"))
+    bytes = gif(100, 150);
+  // 200 chunks of 7 MiB of text each, about 1.4 MB on disk; and half of it.
+  else if (!std::strcmp(kind, "text-bomb"))
+    bytes = png_with_text(pattern(1, 1), 200, 7 << 20);
+  else if (!std::strcmp(kind, "half-text-bomb"))
+    bytes = png_with_text(pattern(1, 1), 100, 7 << 20);
+  // 64 x 32 as stored, 32 x 64 as shown.
+  else if (!std::strcmp(kind, "turned-jpeg"))
+    bytes = jpeg_with_orientation(pattern(64, 32), 6);
+  else {
+    std::fprintf(stderr, "make_picture: %s: unknown kind\n", kind);
+    return 2;
+  }
+  QFile out(QString::fromLocal8Bit(argv[2]));
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
+    std::fprintf(stderr, "make_picture: %s: cannot write\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}

@@ -479,22 +479,25 @@ void TestForm1::failedPutShowsThePicture_data() {
   QTest::addColumn<QString>("cause");  // a part of the message
   QTest::addColumn<bool>("diskFull");  // writes past 100 bytes fail during the pass
   QTest::addColumn<bool>("folder");    // a folder takes the output's name during the pass
+  QTest::addColumn<bool>("paints");    // the failure comes after painting began
 
   const QString tooLong = "@/" + QString(260, 'a') + ".c";
   // clang-format off
-  QTest::newRow("name too long") << tooLong << "File name too long" << false << false;
-  QTest::newRow("disk full") << "@/out.c" << "File too large" << true << false;
-  QTest::newRow("folder in the way") << "@/out.c" << "Is a directory" << false << true;
+  QTest::newRow("name too long") << tooLong << "File name too long" << false << false << false;
+  QTest::newRow("disk full") << "@/out.c" << "File too large" << true << false << true;
+  QTest::newRow("folder in the way") << "@/out.c" << "Is a directory" << false << true << true;
   // clang-format on
 }
 
-// A pass that fails after it began painting wrote nothing, so the picture is
-// shown again as it was; once the cause is gone, "Put" converts it, not black.
+// A pass that fails, after it began painting or (a name the file system
+// refuses is found at once) before, wrote nothing, so the picture is shown as
+// it was; once the cause is gone, "Put" converts it, not black.
 void TestForm1::failedPutShowsThePicture() {
   QFETCH(QString, out);
   QFETCH(QString, cause);
   QFETCH(bool, diskFull);
   QFETCH(bool, folder);
+  QFETCH(bool, paints);
   out.replace('@', dir().path());
   const QString in = path("tall.bmp");
   QVERIFY(testPicture(5, 40, false).save(in));
@@ -526,7 +529,7 @@ void TestForm1::failedPutShowsThePicture() {
   setrlimit(RLIMIT_FSIZE, &oldLimit);
   std::signal(SIGXFSZ, oldSignal);
 
-  QVERIFY(painting);
+  QCOMPARE(painting, paints);
   QCOMPARE(catcher.texts.size(), 1);
   QVERIFY2(catcher.texts[0].startsWith("Cannot write " + out + ": "), qPrintable(catcher.texts[0]));
   QVERIFY2(catcher.texts[0].contains(cause), qPrintable(catcher.texts[0]));

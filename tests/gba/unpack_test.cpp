@@ -158,12 +158,18 @@ TEST_P(Errors, GiveTheirCodeAndStayInsideTheDestination) {
     std::copy(c.written.begin(), c.written.end(), want.begin() + margin + dst_shift);
     EXPECT_EQ(dst, want);
 
-    // The same words split over rows of a rectangle give the same answer.
-    std::fill(dst.begin(), dst.end(), guard);
+    // The same words split over two rows of a rectangle, a pixel apart, give
+    // the same answer and the same pixels, the one between the rows untouched.
     if (c.pixels % 2 == 0 && c.pixels > 0) {
-      EXPECT_EQ(pixpack_unpack_rect(dst.data() + margin + dst_shift, c.pixels / 2 + 1, c.pixels / 2,
-                                    2, src.data(), src.size),
+      const std::size_t width = c.pixels / 2;
+      std::fill(dst.begin(), dst.end(), guard);
+      EXPECT_EQ(pixpack_unpack_rect(dst.data() + margin + dst_shift, width + 1, width, 2,
+                                    src.data(), src.size),
                 c.status);
+      std::fill(want.begin(), want.end(), guard);
+      for (std::size_t i = 0; i < c.written.size(); ++i)
+        want[margin + dst_shift + i + i / width] = c.written[i];
+      EXPECT_EQ(dst, want);
     }
   }
 }

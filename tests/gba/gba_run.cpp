@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int screen_width = 240, screen_height = 160;
-constexpr int frame_limit = 6000;  // a hundred seconds of GBA time; no ROM takes a quarter of it
+constexpr int frame_limit = 6000;  // a hundred seconds of GBA time; the probes take up to 3,000
 
 struct options {
   std::string rom, picture;
@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
 
   if (opt.self_check) {
     if (r.status != 0)
-      return fail(opt.rom, std::to_string(r.status) + " mismatches after " + std::to_string(frames) + " frames");
+      return fail(opt.rom, std::to_string(r.status) + " mismatches after " +
+                               std::to_string(frames) + " frames");
     std::printf("%s: no mismatches after %d frames\n", opt.rom.c_str(), frames);
     return 0;
   }

@@ -249,13 +249,10 @@ HOT int pixpack_stream_step(pixpack_stream *s, size_t max_pixels)
     for (;;) {
         size_t room = (size_t)(row_end - c->d);
         if (room > max_pixels) { /* the step ends in this row */
-            e = PIXPACK_MORE;
-            if (max_pixels) {
-                c->dend = c->d + max_pixels;
-                e = span(c);
-                if (!e)
-                    e = PIXPACK_MORE;
-            }
+            c->dend = c->d + max_pixels;
+            e = span(c);
+            if (!e)
+                e = PIXPACK_MORE;
             break;
         }
         c->dend = row_end;

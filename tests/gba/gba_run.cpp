@@ -1,10 +1,12 @@
-// gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--cycles]
+// gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--steps N] [--cycles | --step-cycles]
 // gba_run ROM --self-check
 //
 // Runs a test ROM in mGBA until it reports, then holds the screen it shows
 // against the source picture in 5-bit space: the picture where it was placed,
 // the ROM's start pattern everywhere else. STATUS is ok, too_many, too_few or
-// dangling_count (default ok). --cycles prints only "CYCLES_0x4317 CYCLES_0".
+// dangling_count (default ok); N the calls the decode took (a stream's steps).
+// --cycles prints only "CYCLES_0x4317 CYCLES_0", --step-cycles only the sum of
+// the calls, the slowest and their number at 0x4317.
 // --self-check runs a ROM that checks itself and reports its mismatches as status.
 
 // flags.h first: without it the other headers lay struct mCore out differently.
@@ -34,7 +36,8 @@ struct options {
   std::string rom, picture;
   int x = 0, y = 0;
   int expect = PIXPACK_OK;
-  bool cycles_only = false;
+  int steps = 0;  // 0: any number
+  bool cycles_only = false, step_cycles_only = false;
   bool self_check = false;
 };
 
@@ -66,8 +69,12 @@ bool parse(int argc, char** argv, options& opt) {
       opt.y = std::stoi(argv[++i]);
     } else if (a == "--expect" && i + 1 < argc && statuses.count(argv[i + 1])) {
       opt.expect = statuses.at(argv[++i]);
+    } else if (a == "--steps" && i + 1 < argc) {
+      opt.steps = std::stoi(argv[++i]);
     } else if (a == "--cycles") {
       opt.cycles_only = true;
+    } else if (a == "--step-cycles") {
+      opt.step_cycles_only = true;
     } else if (a == "--self-check") {
       opt.self_check = true;
     } else if (opt.rom.empty() && a[0] != '-') {
@@ -84,7 +91,8 @@ bool parse(int argc, char** argv, options& opt) {
 int main(int argc, char** argv) {
   options opt;
   if (!parse(argc, argv, opt)) {
-    std::fputs("usage: gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--cycles]\n"
+    std::fputs("usage: gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--steps N]\n"
+               "                   [--cycles | --step-cycles]\n"
                "       gba_run ROM --self-check\n",
                stderr);
     return 2;
@@ -137,6 +145,10 @@ int main(int argc, char** argv) {
     std::printf("%u %u\n", r.cycles, r.cycles_slow);
     return 0;
   }
+  if (opt.step_cycles_only) {
+    std::printf("%u %u %u\n", r.cycles, r.largest_step, r.steps);
+    return 0;
+  }
   int faults = 0;
   auto fault = [&](const std::string& why) {
     if (++faults <= 10) fail(opt.rom, why);
@@ -146,6 +158,9 @@ int main(int argc, char** argv) {
           std::to_string(r.status_slow) + " at WAITCNT 0), expected " + std::to_string(opt.expect));
   if (!r.beyond_intact) fault("VRAM past the screen was written");
   if (!r.same_twice) fault("the two decodes left different screens");
+  if (opt.steps && r.steps != static_cast<std::uint32_t>(opt.steps))
+    fault("the decode took " + std::to_string(r.steps) + " calls, expected " +
+          std::to_string(opt.steps));
 
   QImage picture;
   if (!opt.picture.empty() && !picture.load(QString::fromLocal8Bit(opt.picture.c_str())))

@@ -10,10 +10,10 @@
 // --self-check runs a ROM that checks itself and reports its mismatches as status.
 
 // flags.h first: without it the other headers lay struct mCore out differently.
-#include <mgba/flags.h>
 #include <mgba/core/config.h>
 #include <mgba/core/core.h>
 #include <mgba/core/log.h>
+#include <mgba/flags.h>
 
 #include <QImage>
 #include <cstdarg>
@@ -91,10 +91,11 @@ bool parse(int argc, char** argv, options& opt) {
 int main(int argc, char** argv) {
   options opt;
   if (!parse(argc, argv, opt)) {
-    std::fputs("usage: gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--steps N]\n"
-               "                   [--cycles | --step-cycles]\n"
-               "       gba_run ROM --self-check\n",
-               stderr);
+    std::fputs(
+        "usage: gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--steps N]\n"
+        "                   [--cycles | --step-cycles]\n"
+        "       gba_run ROM --self-check\n",
+        stderr);
     return 2;
   }
   mLogger logger{quiet, nullptr};
@@ -110,8 +111,8 @@ int main(int argc, char** argv) {
   unsigned width = 0, height = 0;
   core->desiredVideoDimensions(core.get(), &width, &height);
   if (width != screen_width || height != screen_height)
-    return fail(opt.rom, "the core's screen is " + std::to_string(width) + " x " +
-                             std::to_string(height));
+    return fail(opt.rom,
+                "the core's screen is " + std::to_string(width) + " x " + std::to_string(height));
   std::vector<color_t> frame(static_cast<std::size_t>(width) * height);
   core->setVideoBuffer(core.get(), frame.data(), width);
   if (!mCoreLoadFile(core.get(), opt.rom.c_str())) return fail(opt.rom, "cannot load it");
@@ -121,12 +122,14 @@ int main(int argc, char** argv) {
     rom_report r;
     auto* words = reinterpret_cast<std::uint32_t*>(&r);
     for (std::size_t i = 0; i < ROM_REPORT_WORDS; ++i)
-      words[i] = core->busRead32(core.get(), static_cast<std::uint32_t>(ROM_REPORT_ADDRESS + 4 * i));
+      words[i] =
+          core->busRead32(core.get(), static_cast<std::uint32_t>(ROM_REPORT_ADDRESS + 4 * i));
     return r;
   };
   int frames = 0;
   while (read_report().done != ROM_DONE) {
-    if (++frames > frame_limit) return fail(opt.rom, "no report after " + std::to_string(frame_limit) + " frames");
+    if (++frames > frame_limit)
+      return fail(opt.rom, "no report after " + std::to_string(frame_limit) + " frames");
     core->runFrame(core.get());
   }
   // Two more frames, so the one captured was drawn wholly after the decode.
@@ -167,12 +170,14 @@ int main(int argc, char** argv) {
     return fail(opt.rom, "cannot read the picture " + opt.picture);
   for (int y = 0; y < screen_height; ++y)
     for (int x = 0; x < screen_width; ++x) {
-      const color_t shown = frame[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+      const color_t shown =
+          frame[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
       const unsigned r5 = (shown & 0xFF) >> 3, g5 = (shown >> 8 & 0xFF) >> 3,
                      b5 = (shown >> 16 & 0xFF) >> 3;
       unsigned want;
       const int px = x - opt.x, py = y - opt.y;
-      if (!picture.isNull() && px >= 0 && py >= 0 && px < picture.width() && py < picture.height()) {
+      if (!picture.isNull() && px >= 0 && py >= 0 && px < picture.width() &&
+          py < picture.height()) {
         const QRgb c = picture.pixel(px, py);
         want = static_cast<unsigned>(qRed(c) >> 3 | (qGreen(c) >> 3) << 5 | (qBlue(c) >> 3) << 10);
       } else {
@@ -181,7 +186,8 @@ int main(int argc, char** argv) {
       const unsigned got = r5 | g5 << 5 | b5 << 10;
       if (got != want) {
         char text[96];
-        std::snprintf(text, sizeof text, "pixel (%d, %d) shows 0x%X, expected 0x%X", x, y, got, want);
+        std::snprintf(text, sizeof text, "pixel (%d, %d) shows 0x%X, expected 0x%X", x, y, got,
+                      want);
         fault(text);
       }
     }

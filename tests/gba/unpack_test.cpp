@@ -1,9 +1,9 @@
 // The decoder on the host: what the packer wrote comes back pixel for pixel,
 // at every alignment, and bad arrays give their error without a stray store.
 
-#include <cctype>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -82,8 +82,7 @@ struct layout {
 std::vector<std::size_t> step_sizes() {
   std::vector<std::size_t> sizes;
   for (std::size_t n = 1; n <= 40; ++n) sizes.push_back(n);
-  for (std::size_t n : {239, 240, 241, 2400, 32766, 32767, 32768, 38399, 38400})
-    sizes.push_back(n);
+  for (std::size_t n : {239, 240, 241, 2400, 32766, 32767, 32768, 38399, 38400}) sizes.push_back(n);
   sizes.push_back(SIZE_MAX);
   return sizes;
 }
@@ -98,8 +97,8 @@ int unpack_in_steps(std::vector<word>& dst, const layout& where, const placed_wo
   if (where.height == 1)
     pixpack_stream_init(&s, dst.data() + where.origin, where.width, src.data(), src.size);
   else
-    pixpack_stream_init_rect(&s, dst.data() + where.origin, where.stride, where.width,
-                             where.height, src.data(), src.size);
+    pixpack_stream_init_rect(&s, dst.data() + where.origin, where.stride, where.width, where.height,
+                             src.data(), src.size);
   const std::size_t pixels = where.pixels();
   for (std::size_t done = 0; done <= pixels; done += std::min(size, pixels - done)) {
     const int status = pixpack_stream_step(&s, size);
@@ -154,9 +153,9 @@ TEST_P(RoundTrip, UnpackGivesThePixelsAtEveryAlignment) {
                    std::to_string(dst_shift));
       const placed_words src(words, src_shift);
       std::vector<word> dst(expected.size() + 2 * margin, guard);
-      ASSERT_EQ(pixpack_unpack(dst.data() + margin + dst_shift, expected.size(), src.data(),
-                               src.size),
-                PIXPACK_OK);
+      ASSERT_EQ(
+          pixpack_unpack(dst.data() + margin + dst_shift, expected.size(), src.data(), src.size),
+          PIXPACK_OK);
       std::vector<word> want(dst.size(), guard);
       std::copy(expected.begin(), expected.end(), want.begin() + margin + dst_shift);
       ASSERT_EQ(dst, want);
@@ -175,9 +174,9 @@ TEST_P(RoundTrip, UnpackRectFillsOnlyTheRectangle) {
       const placed_words src(words, 1);
       std::vector<word> dst(stride * (height + 2) + 2 * margin, guard);
       const std::size_t origin = margin + stride + x;  // row 1, column x
-      ASSERT_EQ(pixpack_unpack_rect(dst.data() + origin, stride, width, height, src.data(),
-                                    src.size),
-                PIXPACK_OK);
+      ASSERT_EQ(
+          pixpack_unpack_rect(dst.data() + origin, stride, width, height, src.data(), src.size),
+          PIXPACK_OK);
       std::vector<word> want(dst.size(), guard);
       for (std::size_t row = 0; row < height; ++row)
         std::copy_n(expected.begin() + static_cast<std::ptrdiff_t>(row * width), width,
@@ -213,14 +212,15 @@ INSTANTIATE_TEST_SUITE_P(
                       round_trip_case{"mixed", 33, 9}, round_trip_case{"runs2", 240, 160},
                       round_trip_case{"runs3", 31, 7}, round_trip_case{"runs21", 240, 160},
                       round_trip_case{"runs2to8", 240, 160}, round_trip_case{"runs2odd", 29, 3},
-                      round_trip_case{"runs12", 240, 160}, round_trip_case{"pick:1,2,3,4", 240, 160},
+                      round_trip_case{"runs12", 240, 160},
+                      round_trip_case{"pick:1,2,3,4", 240, 160},
                       round_trip_case{"photo:6", 240, 160}),
     [](const ::testing::TestParamInfo<round_trip_case>& row) {
       std::string kind(std::get<0>(row.param));  // "pick:1,2" is no test name: "pick_1_2"
       for (char& c : kind)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return kind + "_" + std::to_string(std::get<1>(row.param)) +
-             "x" + std::to_string(std::get<2>(row.param));
+      return kind + "_" + std::to_string(std::get<1>(row.param)) + "x" +
+             std::to_string(std::get<2>(row.param));
     });
 
 struct error_case {
@@ -288,10 +288,11 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{"no_words", {}, 2, PIXPACK_TOO_FEW, {g, g}},
         error_case{"run_too_short", {0x8003, 0x9}, 4, PIXPACK_TOO_FEW, {0x9, 0x9, 0x9, g}},
         error_case{"count_at_the_end", {0x4, 0x8002}, 4, PIXPACK_DANGLING_COUNT, {0x4, g, g, g}},
-        error_case{"count_after_count", {0x8002, 0x8002, 0x3}, 4, PIXPACK_DANGLING_COUNT,
-                   {g, g, g, g}},
+        error_case{
+            "count_after_count", {0x8002, 0x8002, 0x3}, 4, PIXPACK_DANGLING_COUNT, {g, g, g, g}},
         error_case{"count_past_a_full_destination", {0x4, 0x8002}, 1, PIXPACK_TOO_MANY, {0x4}},
-        error_case{"zero_and_one_counts", {0x8000, 0x1, 0x8001, 0x2, 0x3}, 2, PIXPACK_OK, {0x2, 0x3}}),
+        error_case{
+            "zero_and_one_counts", {0x8000, 0x1, 0x8001, 0x2, 0x3}, 2, PIXPACK_OK, {0x2, 0x3}}),
     [](const ::testing::TestParamInfo<error_case>& row) { return std::string(row.param.what); });
 
 // Words of a picture cut short, one of them made a count, and with a word too

@@ -1,7 +1,8 @@
 /* A test ROM without a picture: random word streams unpacked by the decoder
- * as built for the GBA (its ARM bulk included) and by a plain loop, at every
- * alignment of words and pixels, with the destination too small, too large
- * and exact. Reports the number of mismatches as its status. */
+ * as built for the GBA (its ARM bulk included), at once and in steps, and by
+ * a plain loop, at every alignment of words and pixels, with the destination
+ * too small, too large and exact. Reports the number of mismatches as its
+ * status. */
 
 #include "gba.h"
 #include "pixpack_unpack.h"
@@ -235,6 +236,22 @@ static void check_aligned(size_t count, size_t pixels)
     place(count, 0);
 }
 
+/* The same as a stream in steps of random sizes, short and long: what the
+ * one-shot function gives, also on error. */
+static void check_stream(const u16 *src, size_t count, size_t pixels, unsigned dst_shift)
+{
+    size_t len = wipe(pixels);
+    int expected = reference(want + GUARD + dst_shift, pixels, src, count), e;
+    pixpack_stream s;
+    pixpack_stream_init(&s, got + GUARD + dst_shift, pixels, src, count);
+    do
+        e = pixpack_stream_step(&s, below(3) ? below(40) : below(700));
+    while (e == PIXPACK_MORE);
+    if (e != expected)
+        ++failures;
+    compare(len);
+}
+
 /* Exactly width x height pixels into a rectangle of a wider buffer. */
 static void check_rect(const u16 *src, size_t count, size_t width, size_t height, unsigned shift)
 {
@@ -413,6 +430,7 @@ static void random_trials(void)
                 check(src, count, pixels + 1, dst_shift);
                 if (pixels)
                     check(src, count, pixels - 1 - below((u32)pixels), dst_shift);
+                check_stream(src, count, pixels + 1 - below(3), dst_shift);
             }
             size_t width = below(100) + 1;
             while (pixels % width)

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034,SC2154  # sourced: $build is the caller's, the rest is for it
 # Shared by the GBA benchmarks, sourced from the top of the checkout with
 # $build set: the decoder's tiers, their objects and IWRAM, and test ROMs.
 # Emulated cycle counts are exact and repeatable; one frame is 280,896.

@@ -15,6 +15,7 @@ shift || true
 source bench/gba_common.sh
 mixes=("$@")
 if [ ${#mixes[@]} -eq 0 ]; then
+  # shellcheck disable=SC2054  # the commas are part of each kind
   mixes=(pick:1,2 pick:1,3 pick:2,3 pick:1,2,3 pick:1,4 pick:2,4 pick:3,4 pick:1,2,4 pick:1,3,4 pick:1,2,3,4 pick:1,5 pick:2,5 pick:3,5 pick:1,2,5 pick:1,6 pick:2,6 pick:1,2,3,4,5 pick:2,3,4,5 pick:1,2,3,4,5,6,7,8 pick:3,4,5,6 pick:4,5,6,7,8 pick:1,1,2 pick:1,1,3 pick:1,2,2,3 pick:1,3,3
          pick:1,2,2,2,3 pick:2,2,3 pick:1,1,1,1,13 pick:1,1,1,1,1,1,1,9
          pick:1,2,2,2,2,3 pick:2,2,2,3 pick:2,2,2,4

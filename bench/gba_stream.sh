@@ -14,6 +14,7 @@ build=${1:-build}
 shift || true
 source bench/gba_common.sh
 mixes=("$@")
+# shellcheck disable=SC2054  # the commas are part of each kind
 [ ${#mixes[@]} -gt 0 ] || mixes=(pick:1,2,2,2,2,3 pick:1,2,2,2,3)
 cmake --build "$build" --target gba_run make_test_picture pixpack-convert gba_roms >/dev/null
 work=$(mktemp -d)

@@ -1,8 +1,9 @@
 /* A test ROM without a picture: random word streams unpacked by the decoder
  * as built for the GBA (its ARM bulk included), at once and in steps, and by
  * a plain loop, at every alignment of words and pixels, with the destination
- * too small, too large and exact. Reports the number of mismatches as its
- * status. */
+ * too small, too large and exact; built with SELFCHECK_TAILS=1, mixes of runs
+ * cut and damaged at every distance from the end of the destination instead.
+ * Reports the number of mismatches as its status. */
 
 #include "gba.h"
 #include "pixpack_unpack.h"
@@ -236,8 +237,8 @@ static void check_aligned(size_t count, size_t pixels)
     place(count, 0);
 }
 
-/* The same as a stream in steps of random sizes, short and long: what the
- * one-shot function gives, also on error. */
+/* As check(), as a stream in steps of random sizes, none, short and long:
+ * what the one-shot function gives, also on error. */
 static void check_stream(const u16 *src, size_t count, size_t pixels, unsigned dst_shift)
 {
     size_t len = wipe(pixels);

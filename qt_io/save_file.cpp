@@ -55,7 +55,6 @@ save_file_sink::~save_file_sink() {
 void save_file_sink::open() {
   if (standard_output_) {
     direct_ = STDOUT_FILENO;
-    writer_ = std::thread(&save_file_sink::write_out, this);
     return;
   }
   if (file_.fileName().isEmpty()) throw error(path_, "no output file name given");
@@ -83,7 +82,6 @@ void save_file_sink::open() {
   if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     fail("cannot create: " + file_.errorString().toStdString());
   if (existed) replaced_ = old;
-  writer_ = std::thread(&save_file_sink::write_out, this);
 }
 
 void save_file_sink::open_direct(const QByteArray& native) {
@@ -98,10 +96,25 @@ void save_file_sink::open_direct(const QByteArray& native) {
   }
   direct_ = fd;
   owns_direct_ = true;
+}
+
+void save_file_sink::start_writer() {
+  std::lock_guard lock(mutex_);
+  block_ = first_;
+  block_size_ = first_size_;
+  first_ = nullptr;
   writer_ = std::thread(&save_file_sink::write_out, this);
 }
 
 void save_file_sink::write(const char* data, std::size_t size) {
+  if (!writer_.joinable()) {
+    if (first_ == nullptr) {
+      first_ = data;
+      first_size_ = size;
+      return;
+    }
+    start_writer();
+  }
   wait_until_written();
   {
     std::lock_guard lock(mutex_);
@@ -112,13 +125,25 @@ void save_file_sink::write(const char* data, std::size_t size) {
 }
 
 void save_file_sink::commit() {
-  wait_until_written();
-  {
-    std::lock_guard lock(mutex_);
-    closing_ = true;
+  if (writer_.joinable()) {
+    wait_until_written();
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    writer_.join();
+  } else if (first_ != nullptr) {
+    // As the writer thread would: a reader of a FIFO gone away fails the write.
+    sigset_t pipe, before;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    const std::string why = write_block(first_, first_size_);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    first_ = nullptr;
+    if (!why.empty()) fail(why);
   }
-  changed_.notify_all();
-  writer_.join();
   if (direct_ >= 0) {
     const int fd = direct_;
     const bool ours = owns_direct_;

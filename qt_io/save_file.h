@@ -20,7 +20,9 @@
 namespace pixpack {
 
 // Blocks go to the disk from a thread of their own while the pass fills the
-// next one; a failed write is reported by the next write() or commit().
+// next one; a failed write is reported by the next write() or commit(). The
+// thread starts with the second block: a file of one block (a screen-sized
+// picture) is written at commit(), by the caller.
 class save_file_sink : public byte_sink {
  public:
   // Whether the path "-" stands for standard output.
@@ -37,6 +39,7 @@ class save_file_sink : public byte_sink {
   void open_direct(const QByteArray& native);                   // a device or a FIFO
   void write_out();                                             // the writer thread
   std::string write_block(const char* data, std::size_t size);  // why not, or ""
+  void start_writer();
   void wait_until_written();  // then throws what the writer met, if anything
   [[noreturn]] void fail(const std::string& cause);
 
@@ -47,6 +50,8 @@ class save_file_sink : public byte_sink {
   bool owns_direct_ = false;
   std::optional<struct stat> replaced_;  // the file that was there
 
+  const char* first_ = nullptr;  // the first block, held until a second or commit()
+  std::size_t first_size_ = 0;
   std::thread writer_;
   std::mutex mutex_;
   std::condition_variable changed_;

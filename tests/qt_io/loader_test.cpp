@@ -462,22 +462,26 @@ TEST(SaveFile, WritesIntoFifosAndDevices) {
             QStringList({"fifo", "null"}));
 }
 
-// A reader that goes away fails the write; it does not end the program.
+// A reader that goes away fails the write; it does not end the program:
+// a file of one block, written at commit, and one of several, by the writer.
 TEST(SaveFile, NamesABrokenPipe) {
-  QTemporaryDir dir;
-  const QString fifo = dir.filePath("fifo");
-  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  std::thread reader([&] { read_fifo(fifo, 1); });
-  QImage picture = picture_files::pattern(300, 300);  // more than a pipe holds
-  image_view view(picture);
-  save_file_sink sink(fifo);
-  try {
-    conversion().run(view, sink, "pic");
-    ADD_FAILURE() << "wrote into a pipe nobody reads";
-  } catch (const error& e) {
-    EXPECT_EQ(e.cause(), "cannot write: Broken pipe");
+  for (const int side : {300, 700}) {  // more than a pipe holds; more than one block
+    SCOPED_TRACE(side);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::thread reader([&] { read_fifo(fifo, 1); });
+    QImage picture = picture_files::pattern(side, side);
+    image_view view(picture);
+    save_file_sink sink(fifo);
+    try {
+      conversion().run(view, sink, "pic");
+      ADD_FAILURE() << "wrote into a pipe nobody reads";
+    } catch (const error& e) {
+      EXPECT_EQ(e.cause(), "cannot write: Broken pipe");
+    }
+    reader.join();
   }
-  reader.join();
 }
 
 // The file that replaces another has its mode and, made by root, its owner.

@@ -244,10 +244,10 @@ HOT int pixpack_stream_step(pixpack_stream *s, size_t max_pixels)
         return s->status;
     struct pixpack_cursor *c = &s->at;
     uint16_t *row_end = s->row_end;
-    size_t rows = s->rows;
+    size_t rows = s->rows, room = (size_t)(row_end - c->d);
+    const size_t stride = s->stride, width = s->width; /* kept here: the calls may not change them */
     int e;
     for (;;) {
-        size_t room = (size_t)(row_end - c->d);
         if (room > max_pixels) { /* the step ends in this row */
             c->dend = c->d + max_pixels;
             e = span(c);
@@ -265,8 +265,9 @@ HOT int pixpack_stream_step(pixpack_stream *s, size_t max_pixels)
             break;
         }
         --rows;
-        row_end += s->stride;
-        c->d = row_end - s->width;
+        row_end += stride;
+        c->d = row_end - width;
+        room = width;
     }
     s->row_end = row_end;
     s->rows = rows;
@@ -275,7 +276,7 @@ HOT int pixpack_stream_step(pixpack_stream *s, size_t max_pixels)
     return e;
 }
 
-/* The one-shot functions: a stream in one step. */
+/* The one-shot functions: a stream in one step, or rows in turn. */
 int pixpack_unpack(uint16_t *dst, size_t dst_pixels, const uint16_t *src, size_t src_words)
 {
     pixpack_stream s;
@@ -283,10 +284,20 @@ int pixpack_unpack(uint16_t *dst, size_t dst_pixels, const uint16_t *src, size_t
     return pixpack_stream_step(&s, SIZE_MAX);
 }
 
+/* Row by row without the stream's count of the pixels left to a step: on a
+ * small rectangle that count would cost a few percent. */
 int pixpack_unpack_rect(uint16_t *dst, size_t dst_stride, size_t width, size_t height,
                         const uint16_t *src, size_t src_words)
 {
-    pixpack_stream s;
-    pixpack_stream_init_rect(&s, dst, dst_stride, width, height, src, src_words);
-    return pixpack_stream_step(&s, SIZE_MAX);
+    if (width == dst_stride || height <= 1 || width == 0)
+        return pixpack_unpack(dst, width * height, src, src_words);
+    struct pixpack_cursor c = {dst, dst, src, src + src_words, 0, 0};
+    for (size_t y = 0; y < height; ++y, dst += dst_stride) {
+        c.d = dst;
+        c.dend = dst + width;
+        int e = span(&c);
+        if (e)
+            return e;
+    }
+    return finish(&c);
 }

@@ -24,6 +24,14 @@ iwram_bytes() {
   arm-none-eabi-size -A $(tier_objects "$1") | awk '$1 ~ /^\.iwram/ {n += $2} END {print n + 0}'
 }
 
+# rom_bytes TIER: the bytes its objects take in the cartridge: code and data,
+# the IWRAM code's copy included
+rom_bytes() {
+  # shellcheck disable=SC2046
+  arm-none-eabi-size -A $(tier_objects "$1") |
+    awk '$1 ~ /^\.(text|rodata|data|iwram)/ {n += $2} END {print n + 0}'
+}
+
 # frames CYCLES: as frames, to two places
 frames() { awk -v c="$1" -v f="$frame" 'BEGIN {printf "%.2f", c / f}'; }
 
@@ -34,10 +42,13 @@ tier_header() {
   echo
 }
 
-# iwram_line: the IWRAM bytes under each tier's columns
+# iwram_line: the IWRAM bytes under each tier's columns, then the ROM bytes
 iwram_line() {
   printf '%-18s' "IWRAM bytes"
   for tier in "${tiers[@]}"; do printf ' %16d' "$(iwram_bytes "$tier")"; done
+  echo
+  printf '%-18s' "ROM bytes"
+  for tier in "${tiers[@]}"; do printf ' %16d' "$(rom_bytes "$tier")"; done
   echo
 }
 

@@ -32,6 +32,7 @@ awk -v names="default fast no_IWRAM" "$commas"'
   }
   FNR == 1 { next }
   $1 == "IWRAM" { for (k = 1; k <= 3; ++k) iwram[k] = $(k + 2); next }
+  $1 == "ROM" { for (k = 1; k <= 3; ++k) rom[k] = $(k + 2); next }
   {
     for (k = 1; k <= 3; ++k) {
       c = $(2 * k); f = $(2 * k + 1)
@@ -45,13 +46,13 @@ awk -v names="default fast no_IWRAM" "$commas"'
     }
   }
   END {
-    print "| tier | files to add | IWRAM | one colour | noise | a photograph | worst mix |"
-    print "|---|---|---|---|---|---|---|"
+    print "| tier | files to add | IWRAM | ROM | one colour | noise | a photograph | worst mix |"
+    print "|---|---|---|---|---|---|---|---|"
     for (k = 1; k <= 3; ++k) {
       range = plo_f[k] == phi_f[k] ? plo_f[k] : plo_f[k] "-" phi_f[k]
       bytes = iwram[k] ? commas(iwram[k]) " B" : "0"
       t = label[k]; sub("_", " ", t)
-      printf "| %s | %s | %s | %s | %s | %s | %s |\n", t, files[k], bytes, one[k], noise[k], range, worst_f[k]
+      printf "| %s | %s | %s | %s B | %s | %s | %s | %s |\n", t, files[k], bytes, commas(rom[k]), one[k], noise[k], range, worst_f[k]
     }
   }' "$work/cycles" "$work/mixes"
 echo

@@ -287,14 +287,19 @@ g_pos\j:
 g_cnt\k:
     .if \k % 2
     mov     lr, lr, lsl #17
-    cmp     lr, #\short << 17
-    g_bad   \k, \w, \wn, ls
+    rsbs    r1, lr, #G_CHAIN << 17  @ CS: n <= G_CHAIN, r1 the stores to skip
+    tstcs   \wn, #0x8000
+    addeq   pc, pc, r1, lsr #15
+    b       g_long\k
+    .rept   G_CHAIN
+    strh    \wn, [r0], #2
+    .endr
+    g_rest  (\k + 2)
     .else
     .if (\short != 6) && (\short != 8)
     .error  "an even position's table holds runs of up to 6 or 8"
     .endif
     tst     \w, r3
-    .endif
     addeq   pc, pc, lr, lsr #(17 - \log)
     b       g_long\k
     .set    g_m, 0
@@ -303,20 +308,15 @@ g_cnt\k:
     .if g_m == 8
 g_eight\k:
     .endif
-    .if \k % 2
-    .rept   g_m
-    strh    \wn, [r0], #2
-    .endr
-    .else
     mov     lr, \w, lsr #16
     .rept   g_m
     strh    lr, [r0], #2
     .endr
-    .endif
     g_rest  (\k + 2)
     g_pad   \log
     .set    g_m, g_m + 1
     .endr
+    .endif
 g_long\k:
     g_bad   \k, \w, \wn
     bne     g_exit\k
@@ -385,6 +385,7 @@ g_exit\k:
 @ one, as they were counted for runs of up to 12. Returns HI where it does
 @ not stay. Uses r12.
     .equ    G_BIG, 32
+    .equ    G_CHAIN, 12             @ runs an odd position stores itself
 g_room:
     cmp     r1, #G_BIG << 17
     bhs     1f

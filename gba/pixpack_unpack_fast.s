@@ -189,18 +189,20 @@ pixpack_bulk:
 @ colour beside it is no count), r1 scratch (limits sets r1 and r3 again on
 @ the way out).
     .equ    G_SAVE, 56
+    .equ    G_CHAIN, 15             @ the longest run a position stores itself
+    .equ    G_MOST, 16 * G_CHAIN    @ bytes a block writes at most: eight such runs
 
-@ r3 := 0x80007FF8, which takes two instructions as 0x8000 - 0x80000008.
+@ r3 := G_CHAIN << 17: a count word shifted by 17 and EORed with it leaves
+@ (G_CHAIN - n) << 17 where n <= G_CHAIN.
 .macro g_test
-    mov     r3, #0x8000
-    sub     r3, r3, #0x80000008
+    mov     r3, #G_CHAIN << 17
 .endm
 
 @ Position j of the block, in the low half of \w when j is even, else in its
 @ high half (asr: a count leaves lr negative).
 .macro g_at j, w, wn
     .if \j % 2 == 0
-    movs    lr, \w, lsl #17         @ C: a count, and lr its n << 17
+    eors    lr, r3, \w, lsl #17     @ C: a count, lr its (G_CHAIN ^ n) << 17
     bcs     g_cnt\j
     strh    \w, [r0], #2
     .else
@@ -283,7 +285,7 @@ g_pos\j:
 @ word by word. At an even k one test of \w against r3 lets runs of up to 7
 @ into the table: a table of 7 entries is followed by g_long, which then
 @ stands for the eighth, and a run of 8 comes back to its entry from g_long.
-.macro g_cnt k, w, wn, log, short
+.macro g_cnt k, w, wn
 g_cnt\k:
     .if \k % 2
     mov     lr, lr, lsl #17
@@ -294,39 +296,25 @@ g_cnt\k:
     .rept   G_CHAIN
     strh    \wn, [r0], #2
     .endr
-    g_rest  (\k + 2)
     .else
-    .if (\short != 6) && (\short != 8)
-    .error  "an even position's table holds runs of up to 6 or 8"
-    .endif
-    tst     \w, r3
-    addeq   pc, pc, lr, lsr #(17 - \log)
+    movs    r1, \w, asr #16         @ the colour; MI: it is a count (C stays set)
+    cmppl   lr, #(G_CHAIN + 1) << 17  @ LO: n <= G_CHAIN, lr the stores to skip
+    addlo   pc, pc, lr, lsr #15
     b       g_long\k
-    .set    g_m, 0
-    .rept   \short + 1
-9:
-    .if g_m == 8
-g_eight\k:
-    .endif
-    mov     lr, \w, lsr #16
-    .rept   g_m
-    strh    lr, [r0], #2
+    .rept   G_CHAIN
+    strh    r1, [r0], #2
     .endr
+    .endif
     g_rest  (\k + 2)
-    g_pad   \log
-    .set    g_m, g_m + 1
-    .endr
-    .endif
 g_long\k:
     g_bad   \k, \w, \wn
     bne     g_exit\k
-    .if (\k % 2 == 0) && (\short == 8)
-    cmp     lr, #8 << 17
-    beq     g_eight\k
-    .endif
+    .if \k % 2
     mov     r1, lr
-    cmp     r1, #13 << 17
-    blhs    g_room                  @ HI: not here
+    .else
+    mov     r1, \w, lsl #17
+    .endif
+    bl      g_room                  @ HI: not here
     bhi     g_exit\k
     .if \k % 2
     mov     r3, \wn, lsl #16
@@ -369,9 +357,9 @@ g_exit\k:
     cmp     r12, lr
     movhi   r12, lr
     sub     r12, r12, r2
-    sub     lr, r1, #190            @ and the first d
+    sub     lr, r1, #G_MOST - 32    @ and the first d
     sub     lr, lr, r0
-    cmp     r12, lr, asr #3         @ p moves 32 bytes a block, d up to 192
+    cmp     r12, lr, asr #3         @ p moves 32 bytes a block, d up to G_MOST
     movgt   r12, lr, asr #3
     add     r12, r12, #31
     movs    r12, r12, asr #5
@@ -385,13 +373,12 @@ g_exit\k:
 @ one, as they were counted for runs of up to 12. Returns HI where it does
 @ not stay. Uses r12.
     .equ    G_BIG, 32
-    .equ    G_CHAIN, 12             @ runs an odd position stores itself
 g_room:
     cmp     r1, #G_BIG << 17
     bhs     1f
     ldr     r12, [sp, #16]
     ldr     r12, [r12, #4]          @ dend
-    sub     r12, r12, #200
+    sub     r12, r12, #G_MOST - 2 * G_CHAIN
     sub     r12, r12, r0
     cmp     r12, r1, lsr #16
     blt     1f
@@ -478,48 +465,34 @@ g_leave_o:
     ldr     r12, [sp, #G_SAVE]
     b       o_check_w
 
-    g_cnt   0, r4, r5, 7, 8
-    g_cnt   1, r4, r5, 7, 8
-    g_cnt   2, r5, r6, 7, 8
-    g_cnt   3, r5, r6, 6, 6
-    g_cnt   4, r6, r7, 6, 8
-    g_cnt   5, r6, r7, 6, 8
-    g_cnt   6, r7, r8, 5, 6
-    g_cnt   7, r7, r8, 5, 6
-    g_cnt   8, r8, r9, 7, 8
-    g_cnt   9, r8, r9, 7, 8
-    g_cnt   10, r9, r10, 7, 8
-    g_cnt   11, r9, r10, 7, 8
-    g_cnt   12, r10, r11, 6, 6
-    g_cnt   13, r10, r11, 6, 8
-    g_cnt   14, r11, r4, 6, 8
+    g_cnt   0, r4, r5
+    g_cnt   1, r4, r5
+    g_cnt   2, r5, r6
+    g_cnt   3, r5, r6
+    g_cnt   4, r6, r7
+    g_cnt   5, r6, r7
+    g_cnt   6, r7, r8
+    g_cnt   7, r7, r8
+    g_cnt   8, r8, r9
+    g_cnt   9, r8, r9
+    g_cnt   10, r9, r10
+    g_cnt   11, r9, r10
+    g_cnt   12, r10, r11
+    g_cnt   13, r10, r11
+    g_cnt   14, r11, r4
 
 g_cnt15:                            @ its colour starts the next block
     mov     r1, lr, lsl #17
     subs    r12, r12, #1            @ that block is one of those counted
     beq     g_exit15
     ldmia   r2!, {r4-r11}
-    cmp     r1, #7 << 17
-    tstls   r4, #0x8000
-    addeq   pc, pc, r1, lsr #12     @ up to 7: eight instructions a length
-    b       g_fill15
-    .irp m, 0, 1, 2, 3, 4, 5, 6, 7
-    .rept \m
+    rsbs    lr, r1, #G_CHAIN << 17  @ CS: n <= G_CHAIN, lr the stores to skip
+    tstcs   r4, #0x8000
+    addeq   pc, pc, lr, lsr #15
+    b       g_exit15_loaded
+    .rept   G_CHAIN
     strh    r4, [r0], #2
     .endr
-    b       g_pos1
-    .rept 7 - \m
-    nop
-    .endr
-    .endr
-g_fill15:                           @ up to 12 pixels, as the blocks were counted
-    tst     r4, #0x8000
-    bne     g_exit15_loaded
-    cmp     r1, #12 << 17
-    bhi     g_exit15_loaded
-    mov     r3, r4, lsl #16
-    orr     r3, r3, r3, lsr #16
-    bl      g_fill
     b       g_pos1
 g_exit15_loaded:
     sub     r2, r2, #32

@@ -155,6 +155,7 @@ pixpack_bulk:
     push    {r4}                    @ d where the last stretch of them began, and d at
     push    {r4, r12, lr}           @ the last of them with two runs of 3 or more
     ldm     r0, {r0-r3}
+.Lenter:                            @ r0-r3 d, dend, p, pend
     sub     r1, r1, #32
     sub     r3, r3, #32
     mov     r12, #0
@@ -1287,57 +1288,112 @@ exit_e_loaded2:
     sub     r2, r2, #4
 exit_e_loaded:
     sub     r2, r2, #4
+@ The words near the ends, and whatever the paths above leave, one at a time
+@ up to dend and pend exactly: a run that does not fit is stored up to dend
+@ and the rest left in the cursor. Hands back at a count word not followed by
+@ a colour word (the C reports it), and goes back to the paths above after a
+@ run where both ends are more than T_RESUME bytes away.
+    .equ    T_RESUME, 64
 exit_e:
+    ldr     r12, [sp, #16]
+    ldr     r1, [r12, #CUR_DEND]
+    ldr     r3, [r12, #CUR_PEND]
+.Ltail_word:
+    cmp     r0, r1
+    cmpne   r2, r3
+    beq     .Lleave
+    ldrh    r4, [r2], #2
+    tst     r4, #0x8000
+    bne     .Ltail_count
+    strh    r4, [r0], #2
+    b       .Ltail_word
+.Ltail_count:
+    cmp     r2, r3
+    beq     .Ltail_back             @ no colour word
+    ldrh    r5, [r2], #2
+    tst     r5, #0x8000
+    subne   r2, r2, #2
+    bne     .Ltail_back             @ a count where the colour should be
+    bic     r4, r4, #0x8000
+    sub     r6, r1, r0
+    subs    r6, r4, r6, lsr #1      @ HI: r6 pixels past dend
+    bhi     .Ltail_cut
+    orr     r5, r5, r5, lsl #16
+    bl      .Lfill
+    sub     r6, r1, r0
+    cmp     r6, #T_RESUME
+    subhi   r6, r3, r2
+    cmphi   r6, #T_RESUME
+    bls     .Ltail_word
+    b       .Lenter
+.Ltail_cut:
+    ldr     r12, [sp, #16]
+    str     r6, [r12, #CUR_RUN]
+    str     r5, [r12, #CUR_COLOUR]
+    sub     r4, r4, r6
+    orr     r5, r5, r5, lsl #16
+    bl      .Lfill
+    b       .Lleave
+.Ltail_back:
+    sub     r2, r2, #2              @ back at the count
+.Lleave:
     add     sp, sp, #16
     pop     {r3}
-    str     r0, [r3]
-    str     r2, [r3, #8]
+    str     r0, [r3, #CUR_D]
+    str     r2, [r3, #CUR_P]
     pop     {r4-r11, lr}
     add     sp, sp, #4
     bx      lr
+
+@ Stores r4 pixels (r4 >= 0) of r5 (the colour in both halves) from r0 on,
+@ sixteen a store; r0 ends past them. Uses r4 and r6-r12.
+.Lfill:
+    tst     r0, #2
+    cmpne   r4, #0
+    strneh  r5, [r0], #2
+    subne   r4, r4, #1
+    mov     r6, r5
+    mov     r7, r5
+    mov     r8, r5
+    subs    r4, r4, #16
+    blt     2f
+    mov     r9, r5
+    mov     r10, r5
+    mov     r11, r5
+    mov     r12, r5
+1:  stmia   r0!, {r5-r12}
+    subs    r4, r4, #16
+    bge     1b
+2:  tst     r4, #8
+    stmneia r0!, {r5-r8}
+    tst     r4, #4
+    stmneia r0!, {r5, r6}
+    tst     r4, #2
+    strne   r5, [r0], #4
+    tst     r4, #1
+    strneh  r5, [r0], #2
+    mov     pc, lr
 
 @ The pixels owed to a run cut where the last span ended (r12 of them), as many
 @ as fit; then the words, if the span has room left.
 .Lpending:
     push    {r4-r11, lr}
-    ldr     r1, [r0, #CUR_D]
-    ldr     r2, [r0, #CUR_DEND]
-    ldr     r3, [r0, #CUR_COLOUR]
-    sub     r2, r2, r1
-    cmp     r12, r2, lsr #1
+    mov     r3, r0
+    ldr     r0, [r3, #CUR_D]
+    ldr     r1, [r3, #CUR_DEND]
+    ldr     r5, [r3, #CUR_COLOUR]
+    sub     r1, r1, r0
+    cmp     r12, r1, lsr #1
     movls   r4, r12                 @ r4: the pixels to write now
-    movhi   r4, r2, lsr #1
-    sub     r12, r12, r4
-    str     r12, [r0, #CUR_RUN]
-    orr     r3, r3, r3, lsl #16
-    cmp     r4, #0
-    beq     3f
-    tst     r1, #2
-    strneh  r3, [r1], #2
-    subne   r4, r4, #1
-    mov     r5, r3
-    mov     r6, r3
-    mov     r7, r3
-    mov     r8, r3
-    mov     r9, r3
-    mov     r10, r3
-    mov     r11, r3
-    subs    r4, r4, #16
-    blt     2f
-1:  stmia   r1!, {r3, r5-r11}       @ sixteen pixels a store
-    subs    r4, r4, #16
-    bge     1b
-2:  tst     r4, #8
-    stmneia r1!, {r3, r5-r7}
-    tst     r4, #4
-    stmneia r1!, {r3, r5}
-    tst     r4, #2
-    strne   r3, [r1], #4
-    tst     r4, #1
-    strneh  r3, [r1], #2
-3:  str     r1, [r0, #CUR_D]
+    movhi   r4, r1, lsr #1
+    sub     r2, r12, r4
+    str     r2, [r3, #CUR_RUN]
+    orr     r5, r5, r5, lsl #16
+    bl      .Lfill
+    str     r0, [r3, #CUR_D]
+    mov     r0, r3
     pop     {r4-r11, lr}
-    cmp     r12, #0
+    cmp     r2, #0
     beq     .Lwords
     bx      lr
 

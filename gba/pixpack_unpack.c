@@ -18,17 +18,7 @@
 #define COUNT_FLAG 0x8000u
 #define RUN_MASK 0x7FFFu
 
-/* Where a span stands: the pixels still to write, the words still to read and
- * the pixels still owed to the run read last (cut where a span ended). The
- * assembly cores read and write it at these offsets. */
-struct pixpack_cursor {
-    uint16_t *d;
-    uint16_t *dend;
-    const uint16_t *p;
-    const uint16_t *pend;
-    uint32_t run;
-    uint32_t colour;
-};
+/* struct pixpack_cursor (in the header) as the assembly cores read it. */
 #define CURSOR_AT(field, offset)                                                           \
     __extension__ _Static_assert(offsetof(struct pixpack_cursor, field) == (offset),       \
                                  "the .equ offset of " #field " in the assembly cores")
@@ -213,25 +203,90 @@ HOT static int finish(const struct pixpack_cursor *c)
     return c->run || c->p != c->pend ? PIXPACK_TOO_MANY : PIXPACK_OK;
 }
 
+/* A stream of `rows` rows of `width` pixels, `stride` apart; contiguous rows
+ * as one. */
+HOT static void start(pixpack_stream *s, uint16_t *dst, size_t stride, size_t width, size_t rows,
+                      const uint16_t *src, size_t src_words)
+{
+    if (width == stride || rows <= 1 || width == 0) {
+        width *= rows;
+        rows = 1;
+    }
+    s->at.d = s->at.dend = dst;
+    s->at.p = src;
+    s->at.pend = src + src_words;
+    s->at.run = s->at.colour = 0;
+    s->row_end = rows ? dst + width : dst;
+    s->stride = stride;
+    s->width = width;
+    s->rows = rows ? rows - 1 : 0;
+    s->status = PIXPACK_MORE;
+}
+
+HOT void pixpack_stream_init(pixpack_stream *s, uint16_t *dst, size_t dst_pixels,
+                             const uint16_t *src, size_t src_words)
+{
+    start(s, dst, dst_pixels, dst_pixels, 1, src, src_words);
+}
+
+HOT void pixpack_stream_init_rect(pixpack_stream *s, uint16_t *dst, size_t dst_stride,
+                                  size_t width, size_t height, const uint16_t *src,
+                                  size_t src_words)
+{
+    start(s, dst, dst_stride, width, height, src, src_words);
+}
+
+/* Spans of at most the pixels left to this row and to this step; the next row
+ * starts as soon as one is full, and the end is checked as soon as the last is. */
+HOT int pixpack_stream_step(pixpack_stream *s, size_t max_pixels)
+{
+    if (s->status != PIXPACK_MORE)
+        return s->status;
+    struct pixpack_cursor *c = &s->at;
+    uint16_t *row_end = s->row_end;
+    size_t rows = s->rows;
+    int e;
+    for (;;) {
+        size_t room = (size_t)(row_end - c->d);
+        if (room > max_pixels) { /* the step ends in this row */
+            c->dend = c->d + max_pixels;
+            e = span(c);
+            if (!e)
+                e = PIXPACK_MORE;
+            break;
+        }
+        c->dend = row_end;
+        max_pixels -= room;
+        e = span(c);
+        if (e)
+            break;
+        if (rows == 0) {
+            e = finish(c);
+            break;
+        }
+        --rows;
+        row_end += s->stride;
+        c->d = row_end - s->width;
+    }
+    s->row_end = row_end;
+    s->rows = rows;
+    if (e != PIXPACK_MORE)
+        s->status = e;
+    return e;
+}
+
+/* The one-shot functions: a stream in one step. */
 HOT int pixpack_unpack(uint16_t *dst, size_t dst_pixels, const uint16_t *src, size_t src_words)
 {
-    struct pixpack_cursor c = {dst, dst + dst_pixels, src, src + src_words, 0, 0};
-    int e = span(&c);
-    return e ? e : finish(&c);
+    pixpack_stream s;
+    pixpack_stream_init(&s, dst, dst_pixels, src, src_words);
+    return pixpack_stream_step(&s, SIZE_MAX);
 }
 
 HOT int pixpack_unpack_rect(uint16_t *dst, size_t dst_stride, size_t width, size_t height,
                             const uint16_t *src, size_t src_words)
 {
-    if (width == dst_stride || height == 1)
-        return pixpack_unpack(dst, width * height, src, src_words);
-    struct pixpack_cursor c = {dst, dst, src, src + src_words, 0, 0};
-    for (size_t y = 0; y < height; ++y, dst += dst_stride) {
-        c.d = dst;
-        c.dend = dst + width;
-        int e = span(&c);
-        if (e)
-            return e;
-    }
-    return finish(&c);
+    pixpack_stream s;
+    pixpack_stream_init_rect(&s, dst, dst_stride, width, height, src, src_words);
+    return pixpack_stream_step(&s, SIZE_MAX);
 }

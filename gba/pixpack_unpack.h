@@ -17,10 +17,16 @@
  * on error the pixels decoded so far are in place. Counts 0x8000 and 0x8001
  * are never written but are read as runs of 0 and 1.
  *
- * On ARM the functions are ARM code in section ".iwram", which GBA start-up
- * code copies to internal work RAM (define PIXPACK_NO_IWRAM to keep the C in
- * the default text section), and their bulk is pixpack_unpack_arm.s: build
- * it too, or define PIXPACK_NO_ASM for the plain C loop at a fraction of the speed.
+ * A stream spreads one decode over many calls, a few thousand pixels each
+ * (one a frame, say), with the same results, pixel for pixel and error for
+ * error, as the one-shot functions, which are built on it.
+ *
+ * On the GBA the hot path is ARM code in internal work RAM (section ".iwram",
+ * which start-up code copies there): pixpack_unpack_arm.s, or the larger and
+ * faster pixpack_unpack_fast.s, built beside this file, which then stays in
+ * the default text section, Thumb or ARM as the game builds it. Define
+ * PIXPACK_NO_ASM for the C loop alone, in IWRAM, or with PIXPACK_NO_IWRAM too
+ * in the default text section, at a fraction of the speed.
  */
 
 #include <stddef.h>
@@ -30,6 +36,7 @@
 extern "C" {
 #endif
 
+#define PIXPACK_MORE 1 /* a stream has pixels left to write */
 #define PIXPACK_OK 0
 #define PIXPACK_TOO_MANY (-1)       /* the words give more pixels than the destination holds */
 #define PIXPACK_TOO_FEW (-2)        /* the words end before the destination is full */
@@ -49,6 +56,47 @@ PIXPACK_CALL int pixpack_unpack(uint16_t *dst, size_t dst_pixels, const uint16_t
 /* Fills a width x height rectangle whose rows start dst_stride pixels apart. */
 PIXPACK_CALL int pixpack_unpack_rect(uint16_t *dst, size_t dst_stride, size_t width,
                                      size_t height, const uint16_t *src, size_t src_words);
+
+/* Where a decode stands: the pixels still to write in this span, the words
+ * still to read and the pixels still owed to the run read last (cut where a
+ * span ended). Private to pixpack_unpack.c and the assembly cores, which read
+ * and write it at fixed offsets. */
+struct pixpack_cursor {
+    uint16_t *d;
+    uint16_t *dend;
+    const uint16_t *p;
+    const uint16_t *pend;
+    uint32_t run;
+    uint32_t colour;
+};
+
+/* A decode in steps, in memory the caller owns (no allocation, no globals).
+ * Its fields are private: set them with an init function, then call
+ * pixpack_stream_step until it returns anything but PIXPACK_MORE. The
+ * destination and the words must stay in place until then. */
+typedef struct pixpack_stream {
+    struct pixpack_cursor at;
+    uint16_t *row_end; /* the end of the row being filled */
+    size_t stride, width;
+    size_t rows;       /* rows still to start after this one */
+    int status;        /* PIXPACK_MORE until the decode is over */
+} pixpack_stream;
+
+/* Sets s up to fill dst[0 .. dst_pixels-1] from the src_words words at src. */
+PIXPACK_CALL void pixpack_stream_init(pixpack_stream *s, uint16_t *dst, size_t dst_pixels,
+                                      const uint16_t *src, size_t src_words);
+
+/* Sets s up to fill a width x height rectangle whose rows start dst_stride pixels apart. */
+PIXPACK_CALL void pixpack_stream_init_rect(pixpack_stream *s, uint16_t *dst, size_t dst_stride,
+                                           size_t width, size_t height, const uint16_t *src,
+                                           size_t src_words);
+
+/* Writes at most max_pixels more pixels. PIXPACK_MORE while pixels remain
+ * (also for max_pixels 0, which writes nothing), else what the one-shot
+ * function returns: PIXPACK_OK when the destination is full and the words are
+ * used up, or an error code, with the same pixels in place. Once over, every
+ * further call returns the same again and writes nothing. */
+PIXPACK_CALL int pixpack_stream_step(pixpack_stream *s, size_t max_pixels);
 
 #ifdef __cplusplus
 }

@@ -10,6 +10,7 @@ typedef uint32_t u32;
 
 #define REG16(a) (*(volatile u16 *)(a))
 #define REG_DISPCNT REG16(0x04000000)
+#define REG_VCOUNT REG16(0x04000006)
 #define REG_WAITCNT REG16(0x04000204)
 #define REG_TM0CNT_L REG16(0x04000100)
 #define REG_TM0CNT_H REG16(0x04000102)

@@ -1,17 +1,19 @@
-// gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--cycles]
+// gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--steps N] [--cycles | --step-cycles]
 // gba_run ROM --self-check
 //
 // Runs a test ROM in mGBA until it reports, then holds the screen it shows
 // against the source picture in 5-bit space: the picture where it was placed,
 // the ROM's start pattern everywhere else. STATUS is ok, too_many, too_few or
-// dangling_count (default ok). --cycles prints only "CYCLES_0x4317 CYCLES_0".
+// dangling_count (default ok); N the calls the decode took (a stream's steps).
+// --cycles prints only "CYCLES_0x4317 CYCLES_0", --step-cycles only the sum of
+// the calls, the slowest and their number at 0x4317.
 // --self-check runs a ROM that checks itself and reports its mismatches as status.
 
 // flags.h first: without it the other headers lay struct mCore out differently.
-#include <mgba/flags.h>
 #include <mgba/core/config.h>
 #include <mgba/core/core.h>
 #include <mgba/core/log.h>
+#include <mgba/flags.h>
 
 #include <QImage>
 #include <cstdarg>
@@ -28,13 +30,14 @@
 namespace {
 
 constexpr int screen_width = 240, screen_height = 160;
-constexpr int frame_limit = 1200;  // twenty seconds of GBA time; the self-check takes about fourteen
+constexpr int frame_limit = 6000;  // a hundred seconds of GBA time; the probes take up to 3,000
 
 struct options {
   std::string rom, picture;
   int x = 0, y = 0;
   int expect = PIXPACK_OK;
-  bool cycles_only = false;
+  int steps = 0;  // 0: any number
+  bool cycles_only = false, step_cycles_only = false;
   bool self_check = false;
 };
 
@@ -66,8 +69,12 @@ bool parse(int argc, char** argv, options& opt) {
       opt.y = std::stoi(argv[++i]);
     } else if (a == "--expect" && i + 1 < argc && statuses.count(argv[i + 1])) {
       opt.expect = statuses.at(argv[++i]);
+    } else if (a == "--steps" && i + 1 < argc) {
+      opt.steps = std::stoi(argv[++i]);
     } else if (a == "--cycles") {
       opt.cycles_only = true;
+    } else if (a == "--step-cycles") {
+      opt.step_cycles_only = true;
     } else if (a == "--self-check") {
       opt.self_check = true;
     } else if (opt.rom.empty() && a[0] != '-') {
@@ -84,9 +91,11 @@ bool parse(int argc, char** argv, options& opt) {
 int main(int argc, char** argv) {
   options opt;
   if (!parse(argc, argv, opt)) {
-    std::fputs("usage: gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--cycles]\n"
-               "       gba_run ROM --self-check\n",
-               stderr);
+    std::fputs(
+        "usage: gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--steps N]\n"
+        "                   [--cycles | --step-cycles]\n"
+        "       gba_run ROM --self-check\n",
+        stderr);
     return 2;
   }
   mLogger logger{quiet, nullptr};
@@ -102,8 +111,8 @@ int main(int argc, char** argv) {
   unsigned width = 0, height = 0;
   core->desiredVideoDimensions(core.get(), &width, &height);
   if (width != screen_width || height != screen_height)
-    return fail(opt.rom, "the core's screen is " + std::to_string(width) + " x " +
-                             std::to_string(height));
+    return fail(opt.rom,
+                "the core's screen is " + std::to_string(width) + " x " + std::to_string(height));
   std::vector<color_t> frame(static_cast<std::size_t>(width) * height);
   core->setVideoBuffer(core.get(), frame.data(), width);
   if (!mCoreLoadFile(core.get(), opt.rom.c_str())) return fail(opt.rom, "cannot load it");
@@ -113,12 +122,14 @@ int main(int argc, char** argv) {
     rom_report r;
     auto* words = reinterpret_cast<std::uint32_t*>(&r);
     for (std::size_t i = 0; i < ROM_REPORT_WORDS; ++i)
-      words[i] = core->busRead32(core.get(), static_cast<std::uint32_t>(ROM_REPORT_ADDRESS + 4 * i));
+      words[i] =
+          core->busRead32(core.get(), static_cast<std::uint32_t>(ROM_REPORT_ADDRESS + 4 * i));
     return r;
   };
   int frames = 0;
   while (read_report().done != ROM_DONE) {
-    if (++frames > frame_limit) return fail(opt.rom, "no report after " + std::to_string(frame_limit) + " frames");
+    if (++frames > frame_limit)
+      return fail(opt.rom, "no report after " + std::to_string(frame_limit) + " frames");
     core->runFrame(core.get());
   }
   // Two more frames, so the one captured was drawn wholly after the decode.
@@ -127,12 +138,18 @@ int main(int argc, char** argv) {
   const rom_report r = read_report();
 
   if (opt.self_check) {
-    if (r.status != 0) return fail(opt.rom, std::to_string(r.status) + " mismatches");
+    if (r.status != 0)
+      return fail(opt.rom, std::to_string(r.status) + " mismatches after " +
+                               std::to_string(frames) + " frames");
     std::printf("%s: no mismatches after %d frames\n", opt.rom.c_str(), frames);
     return 0;
   }
   if (opt.cycles_only) {
     std::printf("%u %u\n", r.cycles, r.cycles_slow);
+    return 0;
+  }
+  if (opt.step_cycles_only) {
+    std::printf("%u %u %u\n", r.cycles, r.largest_step, r.steps);
     return 0;
   }
   int faults = 0;
@@ -144,18 +161,23 @@ int main(int argc, char** argv) {
           std::to_string(r.status_slow) + " at WAITCNT 0), expected " + std::to_string(opt.expect));
   if (!r.beyond_intact) fault("VRAM past the screen was written");
   if (!r.same_twice) fault("the two decodes left different screens");
+  if (opt.steps && r.steps != static_cast<std::uint32_t>(opt.steps))
+    fault("the decode took " + std::to_string(r.steps) + " calls, expected " +
+          std::to_string(opt.steps));
 
   QImage picture;
   if (!opt.picture.empty() && !picture.load(QString::fromLocal8Bit(opt.picture.c_str())))
     return fail(opt.rom, "cannot read the picture " + opt.picture);
   for (int y = 0; y < screen_height; ++y)
     for (int x = 0; x < screen_width; ++x) {
-      const color_t shown = frame[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+      const color_t shown =
+          frame[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
       const unsigned r5 = (shown & 0xFF) >> 3, g5 = (shown >> 8 & 0xFF) >> 3,
                      b5 = (shown >> 16 & 0xFF) >> 3;
       unsigned want;
       const int px = x - opt.x, py = y - opt.y;
-      if (!picture.isNull() && px >= 0 && py >= 0 && px < picture.width() && py < picture.height()) {
+      if (!picture.isNull() && px >= 0 && py >= 0 && px < picture.width() &&
+          py < picture.height()) {
         const QRgb c = picture.pixel(px, py);
         want = static_cast<unsigned>(qRed(c) >> 3 | (qGreen(c) >> 3) << 5 | (qBlue(c) >> 3) << 10);
       } else {
@@ -164,7 +186,8 @@ int main(int argc, char** argv) {
       const unsigned got = r5 | g5 << 5 | b5 << 10;
       if (got != want) {
         char text[96];
-        std::snprintf(text, sizeof text, "pixel (%d, %d) shows 0x%X, expected 0x%X", x, y, got, want);
+        std::snprintf(text, sizeof text, "pixel (%d, %d) shows 0x%X, expected 0x%X", x, y, got,
+                      want);
         fault(text);
       }
     }

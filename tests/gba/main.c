@@ -1,5 +1,6 @@
 /* The test ROM: unpacks one generated array into the mode 3 screen, twice,
- * and leaves the outcome and the decode times for the harness. */
+ * and leaves the outcome and the decode times for the harness. Built with
+ * CASE_STEP, it unpacks it as a stream, CASE_STEP pixels a frame. */
 
 #include "gba.h"
 #include "picture.c" /* pixpack-convert's output, as it is */
@@ -13,6 +14,10 @@
 #define CASE_Y 0
 #define CASE_WIDTH SCREEN_WIDTH
 #define CASE_HEIGHT SCREEN_HEIGHT
+#endif
+
+#ifndef CASE_STEP
+#define CASE_STEP 0
 #endif
 
 #define SCREEN_PIXELS (SCREEN_WIDTH * SCREEN_HEIGHT)
@@ -48,30 +53,75 @@ static u32 screen_hash(void)
     return h;
 }
 
+static const size_t words = sizeof(picture) / sizeof(picture[0]);
+static u16 *const target = VRAM + CASE_Y * SCREEN_WIDTH + CASE_X;
+
 static int decode(void)
 {
-    const size_t words = sizeof(picture) / sizeof(picture[0]);
     if (CASE_RECT)
-        return pixpack_unpack_rect(VRAM + CASE_Y * SCREEN_WIDTH + CASE_X, SCREEN_WIDTH,
-                                   CASE_WIDTH, CASE_HEIGHT, picture, words);
-    return pixpack_unpack(VRAM, SCREEN_PIXELS, picture, words);
+        return pixpack_unpack_rect(target, SCREEN_WIDTH, CASE_WIDTH, CASE_HEIGHT, picture, words);
+    return pixpack_unpack(target, SCREEN_PIXELS, picture, words);
 }
 
-/* Paints the pattern, then times one decode with timers 0 and 1 as one 32-bit counter. */
-static u32 timed_decode(u16 waitcnt, volatile int32_t *status)
+/* Timers 0 and 1 as one 32-bit counter of cycles. */
+static void timer_start(void)
 {
-    REG_WAITCNT = waitcnt;
-    paint();
     REG_TM0CNT_H = 0;
     REG_TM1CNT_H = 0;
     REG_TM0CNT_L = 0;
     REG_TM1CNT_L = 0;
     REG_TM1CNT_H = TIMER_ON | TIMER_CASCADE;
     REG_TM0CNT_H = TIMER_ON;
-    int s = decode();
+}
+
+static u32 timer_stop(void)
+{
     REG_TM0CNT_H = 0;
-    *status = s;
     return (u32)REG_TM1CNT_L << 16 | REG_TM0CNT_L;
+}
+
+/* The first line of the next vertical blank: one step a frame. */
+static void next_frame(void)
+{
+    while (REG_VCOUNT >= SCREEN_HEIGHT) {
+    }
+    while (REG_VCOUNT < SCREEN_HEIGHT) {
+    }
+}
+
+/* Paints the pattern, then decodes at the given wait states: the cycles of
+ * all calls, and of the slowest in *largest, with their number in *steps. */
+static u32 timed_decode(u16 waitcnt, volatile int32_t *status, u32 *largest, u32 *steps)
+{
+    REG_WAITCNT = waitcnt;
+    paint();
+    if (!CASE_STEP) {
+        timer_start();
+        *status = decode();
+        *largest = timer_stop();
+        *steps = 1;
+        return *largest;
+    }
+    pixpack_stream s;
+    if (CASE_RECT)
+        pixpack_stream_init_rect(&s, target, SCREEN_WIDTH, CASE_WIDTH, CASE_HEIGHT, picture, words);
+    else
+        pixpack_stream_init(&s, target, SCREEN_PIXELS, picture, words);
+    u32 sum = 0;
+    int e;
+    *largest = 0;
+    *steps = 0;
+    do {
+        next_frame();
+        timer_start();
+        e = pixpack_stream_step(&s, CASE_STEP);
+        u32 t = timer_stop();
+        sum += t;
+        *largest = t > *largest ? t : *largest;
+        ++*steps;
+    } while (e == PIXPACK_MORE);
+    *status = e;
+    return sum;
 }
 
 int main(void)
@@ -79,10 +129,13 @@ int main(void)
     report.done = 0;
     REG_DISPCNT = MODE_3 | BG2_ON;
 
-    report.cycles_slow = timed_decode(0x0000, &report.status_slow);
+    u32 largest, steps;
+    report.cycles_slow = timed_decode(0x0000, &report.status_slow, &largest, &steps);
     u32 first = screen_hash();
     int intact = beyond_intact();
-    report.cycles = timed_decode(0x4317, &report.status);
+    report.cycles = timed_decode(0x4317, &report.status, &largest, &steps);
+    report.largest_step = largest;
+    report.steps = steps;
     report.beyond_intact = intact && beyond_intact();
     report.same_twice = screen_hash() == first;
     report.done = ROM_DONE;

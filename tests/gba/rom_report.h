@@ -16,6 +16,8 @@ struct rom_report {
     uint32_t cycles_slow;    /* decode cycles at WAITCNT 0 */
     uint32_t beyond_intact;  /* 1 when VRAM past the screen kept its pattern */
     uint32_t same_twice;     /* 1 when both decodes left the same screen */
+    uint32_t largest_step;   /* the slowest call at WAITCNT 0x4317 (all of it without steps) */
+    uint32_t steps;          /* the calls of that decode, one a frame */
 };
 
 #define ROM_REPORT_WORDS (sizeof(struct rom_report) / 4)

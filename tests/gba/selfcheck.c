@@ -1,7 +1,8 @@
 /* A test ROM without a picture: random word streams unpacked by the decoder
- * as built for the GBA (its ARM bulk included) and by a plain loop, at every
- * alignment of words and pixels, with the destination too small, too large
- * and exact. Reports the number of mismatches as its status. */
+ * as built for the GBA (its ARM bulk included), at once and in steps, and by
+ * a plain loop, at every alignment of words and pixels, with the destination
+ * too small, too large and exact. Reports the number of mismatches as its
+ * status. */
 
 #include "gba.h"
 #include "pixpack_unpack.h"
@@ -16,6 +17,9 @@ __attribute__((section(".report"))) volatile struct rom_report report;
 #define GUARD_WORD 0xA5A5
 #ifndef TRIALS
 #define TRIALS 60
+#endif
+#ifndef SELFCHECK_TAILS /* 1: the probes near the end of the destination instead */
+#define SELFCHECK_TAILS 0
 #endif
 
 static u16 *const words = (u16 *)0x02000000;                        /* MAX_WORDS + 2 */
@@ -35,8 +39,12 @@ static u32 below(u32 n) { return next_random() % n; }
 static int failures;
 static int trial_errors; /* whether this trial's words may break the format */
 
+/* The probes call the reference and the comparisons thousands of times: ARM code in IWRAM, as the ROM's
+ * Thumb code would take most of the run time. */
+#define FAST_CODE __attribute__((section(".iwram"), target("arm"), noinline, long_call))
+
 /* The decoder's contract, one word at a time. */
-static int reference(u16 *dst, size_t n, const u16 *src, size_t count)
+FAST_CODE static int reference(u16 *dst, size_t n, const u16 *src, size_t count)
 {
     size_t d = 0, i = 0;
     while (d < n) {
@@ -158,12 +166,88 @@ static void compare(size_t len)
         }
 }
 
+/* The words, made at words + 1, moved so that they start at words + 1 - shift:
+ * the same words at the other alignment. */
+static unsigned words_shift;
+FAST_CODE static const u16 *place(size_t count, unsigned shift)
+{
+    if (shift && !words_shift)
+        for (size_t i = 0; i < count; ++i)
+            words[i] = words[i + 1];
+    if (!shift && words_shift)
+        for (size_t i = count; i--;)
+            words[i + 1] = words[i];
+    words_shift = shift;
+    return words + 1 - shift;
+}
+
 /* On error too the pixels decoded so far are in place, and no others. */
 static void check(const u16 *src, size_t count, size_t pixels, unsigned dst_shift)
 {
     size_t len = wipe(pixels);
     int expected = reference(want + GUARD + dst_shift, pixels, src, count);
     if (pixpack_unpack(got + GUARD + dst_shift, pixels, src, count) != expected)
+        ++failures;
+    compare(len);
+}
+
+/* Sets buf[0 .. len-1] to the guard word, two at a time (buf aligned). */
+FAST_CODE static void guard_all(u16 *buf, size_t len)
+{
+    u32 *pairs = (u32 *)buf;
+    for (size_t i = 0; i < len / 2; ++i)
+        pairs[i] = GUARD_WORD * 0x10001u;
+    if (len & 1)
+        buf[len - 1] = GUARD_WORD;
+}
+
+/* Whether got differs from the guard word outside got[at .. at+pixels-1] or
+ * from flat inside it. */
+FAST_CODE static int differs(size_t len, size_t at, size_t pixels, const u16 *flat)
+{
+    u32 wrong = 0;
+    for (size_t i = 0; i < at; ++i)
+        wrong |= got[i] ^ GUARD_WORD;
+    for (size_t i = 0; i < pixels; ++i)
+        wrong |= got[at + i] ^ flat[i];
+    for (size_t i = at + pixels; i < len; ++i)
+        wrong |= got[i] ^ GUARD_WORD;
+    return wrong != 0;
+}
+
+/* The same as check() at all four alignments of words and pixels, for the
+ * words made at words + 1, against one run of the reference (into the buffer
+ * past those that wipe() covers). */
+static void check_aligned(size_t count, size_t pixels)
+{
+    u16 *flat = want + MAX_PIXELS + 2 * GUARD + 2;
+    guard_all(flat, pixels);
+    int expected = reference(flat, pixels, words + 1, count);
+    size_t len = pixels + 2 * GUARD + 2;
+    for (unsigned src_shift = 0; src_shift < 2; ++src_shift) {
+        const u16 *src = place(count, src_shift);
+        for (unsigned dst_shift = 0; dst_shift < 2; ++dst_shift) {
+            guard_all(got, len);
+            if (pixpack_unpack(got + GUARD + dst_shift, pixels, src, count) != expected)
+                ++failures;
+            failures += differs(len, GUARD + dst_shift, pixels, flat);
+        }
+    }
+    place(count, 0);
+}
+
+/* The same as a stream in steps of random sizes, short and long: what the
+ * one-shot function gives, also on error. */
+static void check_stream(const u16 *src, size_t count, size_t pixels, unsigned dst_shift)
+{
+    size_t len = wipe(pixels);
+    int expected = reference(want + GUARD + dst_shift, pixels, src, count), e;
+    pixpack_stream s;
+    pixpack_stream_init(&s, got + GUARD + dst_shift, pixels, src, count);
+    do
+        e = pixpack_stream_step(&s, below(3) ? below(40) : below(700));
+    while (e == PIXPACK_MORE);
+    if (e != expected)
         ++failures;
     compare(len);
 }
@@ -206,15 +290,11 @@ static void check_breaks(void)
             u16 kept = words[1 + at];
             words[1 + at] = changes[c];
             for (unsigned src_shift = 0; src_shift < 2; ++src_shift) {
-                if (src_shift)
-                    for (size_t i = 0; i < n; ++i)
-                        words[i] = words[i + 1];
+                const u16 *src = place(n, src_shift);
                 for (unsigned dst_shift = 0; dst_shift < 2; ++dst_shift)
-                    check(words + 1 - src_shift, n, pixels, dst_shift);
-                if (src_shift)
-                    for (size_t i = n; i--;)
-                        words[i + 1] = words[i];
+                    check(src, n, pixels, dst_shift);
             }
+            place(n, 0);
             words[1 + at] = kept;
         }
 }
@@ -231,26 +311,110 @@ static void check_near_end(void)
         words[1 + n++] = (u16)(next_random() & 0x7FFF);
         pixels += len;
     }
-    for (unsigned src_shift = 0; src_shift < 2; ++src_shift) {
-        if (src_shift)
-            for (size_t i = 0; i < n; ++i)
-                words[i] = words[i + 1];
-        for (size_t cut = 260; cut < 520; ++cut)
-            for (unsigned dst_shift = 0; dst_shift < 2; ++dst_shift)
-                check(words + 1 - src_shift, n, pixels - cut, dst_shift);
-        if (src_shift)
-            for (size_t i = n; i--;)
-                words[i + 1] = words[i];
+    for (size_t cut = 260; cut < 520; ++cut)
+        check_aligned(n, pixels - cut);
+}
+
+/* The tails: destinations of TAIL_FROM to TAIL_FROM + TAIL - 1 pixels, so that
+ * each place of a mix lies at every distance from the end within the last TAIL
+ * pixels of one of them. */
+#define TAIL_FROM 400
+#define TAIL 400
+
+/* Words of a mix for at least `pixels` pixels. Mix 0: runs of 12 with runs of
+ * 31 among them (the longest the fast core's general path keeps, then the
+ * rest of its block) and runs of 5 (which lead into that path). Mix 1: single
+ * pixels, a run of 3 in each sixteen words and up to two runs of 2, as in a
+ * photograph, but with the runs of 3 too few for the fast core to leave its
+ * blocks of singles for them: each takes a pixel more than its two words. */
+static size_t mix_words(u16 *out, unsigned mix, size_t pixels)
+{
+    size_t n = 0, p = 0;
+    unsigned twos = 0;
+    while (p < pixels) {
+        u32 pick = below(100), len;
+        if (mix == 0) {
+            len = pick < 12 ? 5 : pick < 40 ? 31 : 12;
+        } else if (n % 16 == 14) {
+            len = 3;
+            twos = 0;
+        } else {
+            len = n % 16 < 13 && twos < 2 && pick < 10 ? 2 : 1;
+            twos += len == 2;
+        }
+        put(out, &n, &p, len == 1, len, 0);
+    }
+    return n;
+}
+
+/* How the words around the last pixel of the destination are cut or damaged;
+ * `at` is the word that gives it, a single pixel or a count, `first` the pixel
+ * that word starts at. */
+enum tail_cut {
+    TAIL_ON,        /* the words go on past the destination */
+    TAIL_EXACT,     /* they end with it, a run shortened to fit */
+    TAIL_SHORT,     /* they end just before the word that gives it */
+    TAIL_DANGLING,  /* they end with a count word there */
+    TAIL_COUNT,     /* a count word where its colour word should be */
+    TAIL_CUTS
+};
+
+static void check_tail_cut(size_t n, size_t pixels, size_t at, size_t first, enum tail_cut cut)
+{
+    u16 *w = words + 1;
+    int run = (w[at] & 0x8000) != 0;
+    u16 kept[2] = {w[at], w[at + 1]};
+    size_t count = n;
+    switch (cut) {
+    case TAIL_ON:
+    case TAIL_CUTS:
+        break;
+    case TAIL_EXACT:
+        if (run)
+            w[at] = (u16)(0x8000 | (pixels - first));
+        count = at + 1 + (size_t)run;
+        break;
+    case TAIL_SHORT:
+        count = at;
+        break;
+    case TAIL_DANGLING:
+        w[at] |= 0x8000;
+        count = at + 1;
+        break;
+    case TAIL_COUNT:
+        w[at] |= 0x8000;
+        w[at + 1] = 0x8002;
+        break;
+    }
+    check_aligned(count, pixels);
+    w[at] = kept[0];
+    w[at + 1] = kept[1];
+}
+
+/* Each mix cut at every distance from the end of the destination, at all four
+ * alignments of words and pixels, whole and damaged there. */
+static void check_tails(void)
+{
+    for (unsigned mix = 0; mix < 2; ++mix) {
+        u16 *w = words + 1;
+        size_t n = mix_words(w, mix, TAIL_FROM + TAIL + 64), at = 0, first = 0;
+        for (size_t pixels = TAIL_FROM; pixels < TAIL_FROM + TAIL; ++pixels) {
+            for (;;) {
+                size_t len = w[at] & 0x8000 ? w[at] & 0x7FFFu : 1;
+                if (first + len >= pixels)
+                    break;
+                first += len;
+                at += w[at] & 0x8000 ? 2 : 1;
+            }
+            for (int cut = TAIL_ON; cut < TAIL_CUTS; ++cut)
+                check_tail_cut(n, pixels, at, first, (enum tail_cut)cut);
+        }
     }
 }
 
-int main(void)
+/* Random words, whole, cut and too short, into the screen and into rectangles. */
+static void random_trials(void)
 {
-    report.done = 0;
-    REG_WAITCNT = 0x4317;
-    for (int stretch = 0; stretch < 4; ++stretch)
-        check_breaks();
-    check_near_end();
     for (int trial = 0; trial < TRIALS; ++trial) {
         size_t pixels;
         trial_errors = trial % 5 == 4;
@@ -260,25 +424,35 @@ int main(void)
         if (trial % 5 == 4 && count) /* a count word with nothing, or a count, after it */
             words[1 + (trial % 10 == 4 ? count++ : below((u32)count))] = 0x8003;
         for (unsigned src_shift = 0; src_shift < 2; ++src_shift) {
-            const u16 *src = words + 1 - src_shift;
-            if (src_shift) /* the same words one halfword lower */
-                for (size_t i = 0; i < count; ++i)
-                    words[i] = words[i + 1];
+            const u16 *src = place(count, src_shift);
             for (unsigned dst_shift = 0; dst_shift < 2; ++dst_shift) {
                 check(src, count, pixels, dst_shift);
                 check(src, count, pixels + 1, dst_shift);
                 if (pixels)
                     check(src, count, pixels - 1 - below((u32)pixels), dst_shift);
+                check_stream(src, count, pixels + 1 - below(3), dst_shift);
             }
             size_t width = below(100) + 1;
             while (pixels % width)
                 --width;
             if (pixels && pixels / width * (width + 8) <= MAX_PIXELS)
                 check_rect(src, count, width, pixels / width, src_shift);
-            if (src_shift)
-                for (size_t i = count; i--;)
-                    words[i + 1] = words[i];
         }
+        place(count, 0);
+    }
+}
+
+int main(void)
+{
+    report.done = 0;
+    REG_WAITCNT = 0x4317;
+    if (SELFCHECK_TAILS) {
+        check_near_end();
+        check_tails();
+    } else {
+        for (int stretch = 0; stretch < 4; ++stretch)
+            check_breaks();
+        random_trials();
     }
     report.status = failures;
     report.status_slow = failures;

@@ -160,14 +160,14 @@ pixpack_bulk:
     sub     r3, r3, #32
     mov     r12, #0
     cmp     r0, r1
-    bhi     exit_e
+    bhi     .Lexit_e
     tst     r2, #2
-    beq     e_word
+    beq     .Le_word
     cmp     r2, r3                  @ the word before p shares its 32 bits: safe to read
-    bhi     exit_e
+    bhi     .Lexit_e
     bic     r2, r2, #3
     ldr     r4, [r2], #4
-    b       o_word
+    b       .Lo_word
 
 @ The general path: the words sixteen at a time from an aligned p, eight
 @ 32-bit words in r4-r11, each word tested where it lies. A single pixel is
@@ -204,17 +204,17 @@ pixpack_bulk:
 .macro g_at j, w, wn
     .if \j % 2 == 0
     eors    lr, r3, \w, lsl #17     @ C: a count, lr its (G_CHAIN ^ n) << 17
-    bcs     g_cnt\j
+    bcs     .Lg_cnt\j
     strh    \w, [r0], #2
     .else
     movs    lr, \w, asr #16
-    bmi     g_cnt\j
+    bmi     .Lg_cnt\j
     strh    lr, [r0], #2
     .endif
 .endm
 
 .macro g_main j, w, wn
-g_pos\j:
+.Lg_pos\j:
     g_at    \j, \w, \wn
 .endm
 
@@ -234,8 +234,8 @@ g_pos\j:
 @ The next block, or a new count of them where they have run out.
 .macro g_next
     subs    r12, r12, #1
-    bne     e_word_go
-    b       g_recount
+    bne     .Le_word_go
+    b       .Lg_recount
 .endm
 
 @ The block from position p to the end of its half, then on.
@@ -246,9 +246,9 @@ g_pos\j:
     g_word  g_at, \j
     .endif
     .endr
-    b       g_pos8
+    b       .Lg_pos8
     .elseif \p == 9
-    b       g_pos9
+    b       .Lg_pos9
     .else
     .irp j, 10, 11, 12, 13, 14, 15
     .if \j >= \p
@@ -263,7 +263,7 @@ g_pos\j:
 .macro g_after p
     .irp j, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
     .if \j == \p
-    b       g_pos\j
+    b       .Lg_pos\j
     .endif
     .endr
     .if \p == 16
@@ -287,13 +287,13 @@ g_pos\j:
 @ into the table: a table of 7 entries is followed by g_long, which then
 @ stands for the eighth, and a run of 8 comes back to its entry from g_long.
 .macro g_cnt k, w, wn
-g_cnt\k:
+.Lg_cnt\k:
     .if \k % 2
     mov     lr, lr, lsl #17
     rsbs    r1, lr, #G_CHAIN << 17  @ CS: n <= G_CHAIN, r1 the stores to skip
     tstcs   \wn, #0x8000
     addeq   pc, pc, r1, lsr #15
-    b       g_long\k
+    b       .Lg_long\k
     .rept   G_CHAIN
     strh    \wn, [r0], #2
     .endr
@@ -301,22 +301,22 @@ g_cnt\k:
     movs    r1, \w, asr #16         @ the colour; MI: it is a count (C stays set)
     cmppl   lr, #(G_CHAIN + 1) << 17  @ LO: n <= G_CHAIN, lr the stores to skip
     addlo   pc, pc, lr, lsr #15
-    b       g_long\k
+    b       .Lg_long\k
     .rept   G_CHAIN
     strh    r1, [r0], #2
     .endr
     .endif
     g_rest  (\k + 2)
-g_long\k:
+.Lg_long\k:
     g_bad   \k, \w, \wn
-    bne     g_exit\k
+    bne     .Lg_exit\k
     .if \k % 2
     mov     r1, lr
     .else
     mov     r1, \w, lsl #17
     .endif
-    bl      g_room                  @ HI: not here
-    bhi     g_exit\k
+    bl      .Lg_room                  @ HI: not here
+    bhi     .Lg_exit\k
     .if \k % 2
     mov     r3, \wn, lsl #16
     orr     r3, r3, r3, lsr #16
@@ -324,18 +324,18 @@ g_long\k:
     mov     r3, \w, lsr #16
     orr     r3, r3, r3, lsl #16
     .endif
-    bl      g_fill
+    bl      .Lg_fill
     g_after (\k + 2)
-g_exit\k:
+.Lg_exit\k:
     .if \k % 2
     .ifnc \w, r4
     mov     r4, \w
     .endif
     sub     r2, r2, #(30 - 2 * \k)
-    b       g_leave_o
+    b       .Lg_leave_o
     .else
     sub     r2, r2, #(32 - 2 * \k)
-    b       g_leave_e
+    b       .Lg_leave_e
     .endif
 .endm
 
@@ -374,7 +374,7 @@ g_exit\k:
 @ one, as they were counted for runs of up to 12. Returns HI where it does
 @ not stay. Uses r12.
     .equ    G_BIG, 32
-g_room:
+.Lg_room:
     cmp     r1, #G_BIG << 17
     bhs     1f
     ldr     r12, [sp, #16]
@@ -391,7 +391,7 @@ g_room:
 
 @ Stores n > 1 pixels (r1 = n << 17) of r3 (the colour in both halves) from
 @ r0 on, and returns to lr with r3 as the general path has it. r4-r12 are kept.
-g_fill:
+.Lg_fill:
     tst     r0, #2
     strneh  r3, [r0], #2
     subne   r1, r1, #1 << 17
@@ -412,59 +412,59 @@ g_fill:
     g_test
     mov     pc, lr
 
-e_check:                            @ state E: d may be up to 4 bytes past its limit
-e_word:
+                            @ state E: d may be up to 4 bytes past its limit
+.Le_word:
     cmp     r2, r12                 @ blocks may be tried
-    bhs     g_blocks
+    bhs     .Lg_blocks
     str     r12, [sp, #G_SAVE]
-    g_count g_stop
-e_word_go:
+    g_count .Lg_stop
+.Le_word_go:
     ldmia   r2!, {r4-r11}
     .irp j, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
     g_word  g_main, \j
     .endr
     g_next
-g_recount:
-    g_count g_stop
-    b       e_word_go
-g_stop:
+.Lg_recount:
+    g_count .Lg_stop
+    b       .Le_word_go
+.Lg_stop:
     ldr     r12, [sp, #G_SAVE]
 @ The general path has stopped: near an end, word by word; at r12, blocks
 @ of singles and runs of 2 (m_try takes d two bytes off too).
-g_blocks:
+.Lg_blocks:
     cmp     r2, r12
-    blo     e_check_w
+    blo     .Le_check_w
     ldr     lr, [sp, #4]            @ blocks have failed here lately: word by word
     cmp     lr, #S_AGAIN * 4
-    bhs     e_check_w
+    bhs     .Le_check_w
     cmp     r0, r1
-    bhi     exit_e
-    b       m_try
+    bhi     .Lexit_e
+    b       .Lm_try
 
-o_check:                            @ state O: the next word is the high half of r4
-o_word:
+                            @ state O: the next word is the high half of r4
+.Lo_word:
     sub     lr, r2, #4
     cmp     lr, r12                 @ blocks may be tried: word by word
-    bhs     o_check_w
+    bhs     .Lo_check_w
     sub     r2, r2, #4
     str     r12, [sp, #G_SAVE]
-    g_count o_stop
+    g_count .Lo_stop
     ldmia   r2!, {r4-r11}
-    b       g_pos1
-o_stop:
+    b       .Lg_pos1
+.Lo_stop:
     add     r2, r2, #4
     ldr     r12, [sp, #G_SAVE]
-    b       o_check_w
+    b       .Lo_check_w
 
 @ Word by word from the general path: r1, r3 and r12 as outside it.
-g_leave_e:
+.Lg_leave_e:
     limits
     ldr     r12, [sp, #G_SAVE]
-    b       e_check_w
-g_leave_o:
+    b       .Le_check_w
+.Lg_leave_o:
     limits
     ldr     r12, [sp, #G_SAVE]
-    b       o_check_w
+    b       .Lo_check_w
 
     g_cnt   0, r4, r5
     g_cnt   1, r4, r5
@@ -482,55 +482,55 @@ g_leave_o:
     g_cnt   13, r10, r11
     g_cnt   14, r11, r4
 
-g_cnt15:                            @ its colour starts the next block
+.Lg_cnt15:                            @ its colour starts the next block
     mov     r1, lr, lsl #17
     subs    r12, r12, #1            @ that block is one of those counted
-    beq     g_exit15
+    beq     .Lg_exit15
     ldmia   r2!, {r4-r11}
     rsbs    lr, r1, #G_CHAIN << 17  @ CS: n <= G_CHAIN, lr the stores to skip
     tstcs   r4, #0x8000
     addeq   pc, pc, lr, lsr #15
-    b       g_exit15_loaded
+    b       .Lg_exit15_loaded
     .rept   G_CHAIN
     strh    r4, [r0], #2
     .endr
-    b       g_pos1
-g_exit15_loaded:
+    b       .Lg_pos1
+.Lg_exit15_loaded:
     sub     r2, r2, #32
     ldr     r4, [r2, #-4]
-    b       g_leave_o
-g_exit15:
+    b       .Lg_leave_o
+.Lg_exit15:
     mov     r4, r11
-    b       g_leave_o
+    b       .Lg_leave_o
 
 @ State E word by word, at a word boundary: d may be up to 4 bytes past its limit.
-e_check_w:
+.Le_check_w:
     cmp     r0, r1
-    bhi     exit_e
-e_word_w:                           @ d within its limit: two words at once
+    bhi     .Lexit_e
+.Le_word_w:                           @ d within its limit: two words at once
     cmp     r2, r3
-    bhi     exit_e
+    bhi     .Lexit_e
     ldmia   r2!, {r4, r11}
     tst     r4, #0x8000
-    beq     e_literal_first
-e_run:
+    beq     .Le_literal_first
+.Le_run:
     movs    lr, r4, lsl #17
-    beq     exit_e_loaded2          @ a run of none: fill cannot take it
+    beq     .Lexit_e_loaded2          @ a run of none: fill cannot take it
     add     r6, r0, lr, lsr #16
     subs    r6, r1, r6              @ negative when it ends near dend: the C code takes it
     tstpl   r4, #0x80000000         @ or when no colour word follows the count
-    bmi     exit_e_loaded2
+    bmi     .Lexit_e_loaded2
     mov     r5, r4, lsr #16
     orr     r5, r5, r5, lsl #16
-    fill    e_second, e_second_short, e_second_short_o, e_second_g
+    fill    .Le_second, .Le_second_short, .Le_second_short_o, .Le_second_g
 @ Equal runs: on to e_pairs_none unless the eight words at p are there to read
 @ and \bytes more fit before dend - 32.
 .macro e_fits bytes
     cmp     r2, r3
-    bhi     e_pairs_none
+    bhi     .Le_pairs_none
     add     lr, r0, #\bytes
     cmp     lr, r1
-    bhi     e_pairs_none
+    bhi     .Le_pairs_none
 .endm
 
 @ Each register less c (r12), and all of them ORed together into lr.
@@ -559,26 +559,26 @@ e_run:
 .macro e_alike
     bic     lr, lr, #0x7F000000
     bics    lr, lr, #0x00FF0000
-    bne     e_pairs_none
+    bne     .Le_pairs_none
 .endm
 
 @ Two runs of the same length: runs of 2 and of 3 go a block at a time from an
 @ aligned d, eight and four count-colour words a block (in r12 their count word).
-e_same_runs:
+.Le_same_runs:
     mov     lr, r4, lsl #17
     cmp     lr, #3 << 17
     cmpls   r12, r2
-    bhi     e_run
+    bhi     .Le_run
     tst     r0, #2
-    bne     e_same_odd
+    bne     .Le_same_odd
     cmp     lr, #3 << 17
     sub     r2, r2, #8
     mov     r12, #0x8000
-    beq     e_triples               @ flags still from the cmp: n is 3
+    beq     .Le_triples               @ flags still from the cmp: n is 3
     cmp     lr, #2 << 17
-    bne     e_pairs_none
+    bne     .Le_pairs_none
     orr     r12, r12, #2
-e_pairs:                            @ c = count + (colour << 16) - 0x8002 holds the colour
+.Le_pairs:                            @ c = count + (colour << 16) - 0x8002 holds the colour
     e_fits  32
     ldmia   r2, {r4-r11}
     e_less  r4, r5, r6, r7, r8, r9, r10, r11
@@ -593,11 +593,11 @@ e_pairs:                            @ c = count + (colour << 16) - 0x8002 holds 
     orr     r11, r11, r11, lsr #16
     stmia   r0!, {r4-r11}
     add     r2, r2, #32
-    b       e_pairs
+    b       .Le_pairs
 
-e_triples:                          @ two runs of 3 are three 32-bit stores
+.Le_triples:                          @ two runs of 3 are three 32-bit stores
     orr     r12, r12, #3
-e_triples_block:
+.Le_triples_block:
     e_fits  24
     ldmia   r2, {r8-r11}
     e_less  r8, r9, r10, r11
@@ -610,25 +610,25 @@ e_triples_block:
     orr     r9, r11, r11, lsr #16
     stmia   r0!, {r4-r9}
     add     r2, r2, #16
-    b       e_triples_block
+    b       .Le_triples_block
 
-e_pairs_none:                       @ none from here: the next eight words word by word
+.Le_pairs_none:                       @ none from here: the next eight words word by word
     add     r12, r2, #32
-    b       e_check
+    b       .Le_word
 
-e_same_odd:                         @ d two bytes off: one run of 3 makes it aligned
+.Le_same_odd:                         @ d two bytes off: one run of 3 makes it aligned
     tst     r4, #0x80000000
-    bne     e_run
+    bne     .Le_run
     cmp     lr, #2 << 17
-    beq     e_same_odd_pairs
+    beq     .Le_same_odd_pairs
     cmp     lr, #3 << 17
-    bne     e_run
+    bne     .Le_run
     mov     r5, r4, lsr #16
     orr     r5, r5, r5, lsl #16
     strh    r5, [r0], #2
     str     r5, [r0], #4
     sub     r2, r2, #4
-    b       e_check
+    b       .Le_word
 
 @ A block two bytes out of step: r3 (the word before, in its low half) and the
 @ eight words read into r4-r11 become the pairs of pixels r3-r10; r11 keeps
@@ -744,14 +744,14 @@ e_same_odd:                         @ d two bytes off: one run of 3 makes it ali
     str     lr, [sp, #4]
 .endm
 
-m_try:                              @ p (next word) aligned, blocks allowed from r12 on
+.Lm_try:                              @ p (next word) aligned, blocks allowed from r12 on
     cmp     r2, r12
     ldrhs   lr, [sp]
     cmphs   r2, lr
-    blo     m_none
-    m_count r4, 30, m_none, s_try_a @ less the half read ahead
+    blo     .Lm_none
+    m_count r4, 30, .Lm_none, .Ls_try_a @ less the half read ahead
     tst     r0, #2                  @ the dense blocks want d aligned
-    bne     s_try_a
+    bne     .Ls_try_a
     orr     r12, r12, #0x8000
     orr     r12, r12, #2
     mov     lr, #0                  @ the first two words first: a failed block costs more
@@ -759,30 +759,30 @@ m_try:                              @ p (next word) aligned, blocks allowed from
     mixed   r3, r4, 1
     mixed   r4, r5, 0
     movpls  r1, lr, lsr #15
-    bne     m_probe_failed
+    bne     .Lm_probe_failed
     ldr     r3, [r2], #4
-m_block:
+.Lm_block:
     subs    r12, r12, #1 << 16
-    bcc     m_out
-    m_pairs m_out, m_failed, 0
-m_failed:                           @ none of this block: the sparse blocks take it
+    bcc     .Lm_out
+    m_pairs .Lm_out, .Lm_failed, 0
+.Lm_failed:                           @ none of this block: the sparse blocks take it
     sub     r2, r2, #36
-m_probe_failed:                     @ dense blocks run only in their mode: the sparse take over
+.Lm_probe_failed:                     @ dense blocks run only in their mode: the sparse take over
     m_sparse
     mov     r12, r2
     limits
-    b       m_try
-m_out:                              @ near an end
+    b       .Lm_try
+.Lm_out:                              @ near an end
     sub     r2, r2, #4
     mov     r12, r2
     limits
-    b       e_check
-m_none:                             @ no blocks here: the general path up to where they are
+    b       .Le_word
+.Lm_none:                             @ no blocks here: the general path up to where they are
     ldr     lr, [sp]
     add     r12, r2, #32
     cmp     lr, r12
     movhi   r12, lr
-    b       e_check
+    b       .Le_word
 
 
 @ Blocks for pictures of mostly single pixels: eight 32-bit words in at a
@@ -799,7 +799,7 @@ m_none:                             @ no blocks here: the general path up to whe
 @ byte, the runs of 2 or 3 (low nibble) and of 3 (high) in this block, lr scratch.
 .macro s_word j, w, st
     orrs    lr, \w, \w, ror #16     @ N: a count in it, C: in its low half
-    bmi     s_\st\()c\j
+    bmi     .Ls_\st\()c\j
     .ifc \st, a
     str     \w, [r0], #4
     .else
@@ -807,7 +807,7 @@ m_none:                             @ no blocks here: the general path up to whe
     mov     lr, \w, lsr #16
     strh    lr, [r0], #2
     .endif
-s_\st\()n\j:
+.Ls_\st\()n\j:
 .endm
 
 @ Two pixels of the colour in the low half of lr, from d in state \st.
@@ -825,28 +825,28 @@ s_\st\()n\j:
 @ else they leave at it.
 .macro s_three st, j
     cmp     r12, #S_ROOM << 16
-    blo     s_\st\()x\j
+    blo     .Ls_\st\()x\j
     sub     r12, r12, #1 << 16
     add     r12, r12, #0x11         @ runs of 3, and of 2 or 3, in the block
 .endm
 
 @ The out-of-line part of s_word: \wn is the word after \w, \other the other state.
 .macro s_count j, w, wn, st, other
-s_\st\()c\j:
-    bcc     s_\st\()h\j
+.Ls_\st\()c\j:
+    bcc     .Ls_\st\()h\j
     teq     r1, \w, lsl #16         @ a run of 2, its colour the high half
     tsteq   \w, #0x80000000
-    bne     s_\st\()t\j
+    bne     .Ls_\st\()t\j
     add     r12, r12, #1            @ runs of 2 in the block
     mov     lr, \w, lsr #16
     s_two   \st
-    b       s_\st\()n\j
-s_\st\()h\j:                        @ a single, then a run of 2 with the next word as its colour
+    b       .Ls_\st\()n\j
+.Ls_\st\()h\j:                        @ a single, then a run of 2 with the next word as its colour
     sub     lr, \w, r1
     cmp     lr, #0x10000
     tstlo   \wn, #0x8000
-    bhs     s_\st\()k\j
-    bne     s_\st\()x\j
+    bhs     .Ls_\st\()k\j
+    bne     .Ls_\st\()x\j
     add     r12, r12, #1
     .ifc \st, a
     orr     lr, lr, \wn, lsl #16
@@ -855,23 +855,23 @@ s_\st\()h\j:                        @ a single, then a run of 2 with the next wo
     strh    lr, [r0], #2
     strh    \wn, [r0], #2
     .endif
-    b       s_\st\()n\j
-s_\st\()t\j:                        @ a run of 3, its colour the high half?
+    b       .Ls_\st\()n\j
+.Ls_\st\()t\j:                        @ a run of 3, its colour the high half?
     mov     lr, \w, lsl #16
     sub     lr, lr, r1
     cmp     lr, #0x10000
     tsteq   \w, #0x80000000
-    bne     s_\st\()x\j
+    bne     .Ls_\st\()x\j
     s_three \st, \j
     mov     lr, \w, lsr #16
     strh    lr, [r0], #2
     s_two   \other
-    b       s_\other\()n\j
-s_\st\()k\j:                        @ a single, then a run of 3 with the next word as its colour?
+    b       .Ls_\other\()n\j
+.Ls_\st\()k\j:                        @ a single, then a run of 3 with the next word as its colour?
     cmp     lr, #0x18000
-    bhs     s_\st\()x\j
+    bhs     .Ls_\st\()x\j
     tst     \wn, #0x8000
-    bne     s_\st\()x\j
+    bne     .Ls_\st\()x\j
     s_three \st, \j
     .ifc \st, a
     mov     lr, \w, lsl #16        @ the single and the colour
@@ -883,18 +883,18 @@ s_\st\()k\j:                        @ a single, then a run of 3 with the next wo
     strh    \wn, [r0], #2
     .endif
     strh    \wn, [r0], #2           @ the third pixel is the next word
-    b       s_\other\()n\j
-s_\st\()x\j:                        @ leave at this word
+    b       .Ls_\other\()n\j
+.Ls_\st\()x\j:                        @ leave at this word
     sub     r2, r2, #(36 - 4 * \j)
-    b       s_leave
+    b       .Ls_leave
 .endm
 
 @ Blocks of state \st, one after another, with their out-of-line parts.
 .macro s_block st, other
-s_\st\()_loop:
+.Ls_\st\()_loop:
     subs    r12, r12, #1 << 16
-    bcc     s_out
-s_\st\()_go:
+    bcc     .Ls_out
+.Ls_\st\()_go:
     bic     r12, r12, #0xFF
     ldmia   r2!, {r4-r11}
     s_word  0, r3, \st
@@ -908,22 +908,22 @@ s_\st\()_go:
     mov     r3, r11
     and     lr, r12, #0xFF          @ low nibble: runs of 2 or 3, high: runs of 3
     cmp     lr, #0x14               @ two runs of 3, or one among four runs: s_thick
-    bhs     s_\st\()_thick
+    bhs     .Ls_\st\()_thick
     .ifc \st, a
     sub     lr, lr, #S_DENSE        @ five runs of 2 or more, none of 3: dense
     cmp     lr, #0x10 - S_DENSE
-    blo     s_dense
+    blo     .Ls_dense
     .endif
     subs    r12, r12, #1 << 16
-    bcs     s_\st\()_go
-    b       s_out
-s_\st\()_thick:                     @ the second such block within S_NEAR bytes: away
+    bcs     .Ls_\st\()_go
+    b       .Ls_out
+.Ls_\st\()_thick:                     @ the second such block within S_NEAR bytes: away
     ldr     lr, [sp, #12]
     str     r0, [sp, #12]
     sub     lr, r0, lr
     cmp     lr, #S_NEAR
-    blo     s_away
-    b       s_\st\()_loop
+    blo     .Ls_away
+    b       .Ls_\st\()_loop
     s_count 0, r3, r4, \st, \other
     s_count 1, r4, r5, \st, \other
     s_count 2, r5, r6, \st, \other
@@ -967,43 +967,43 @@ s_\st\()_thick:                     @ the second such block within S_NEAR bytes:
     str     r1, [sp]
 .endm
 
-s_try_o:                            @ from m2_try: the next word the high half of r4
+.Ls_try_o:                            @ from m2_try: the next word the high half of r4
     tst     r4, #0x80000000         @ a count: not here
-    bne     m2_none
+    bne     .Lm2_none
     cmp     r12, #2 << 16           @ a word more than those blocks: one block fewer
-    blo     m2_none
+    blo     .Lm2_none
     sub     r12, r12, #1 << 16
     mov     lr, r4, lsr #16
     strh    lr, [r0], #2            @ then on as from an aligned p
-s_try_a:                            @ from m_try: p aligned, r12 the blocks
+.Ls_try_a:                            @ from m_try: p aligned, r12 the blocks
     mov     r1, #0x80000000
     orr     r1, r1, #0x20000
     ldr     r3, [r2], #4
     tst     r0, #2
-    bne     s_u_loop
-    b       s_a_loop
+    bne     .Ls_u_loop
+    b       .Ls_a_loop
 
     s_block a, u
     s_block u, a
 
-s_out:                              @ the next word is the low half of r3, at r2 - 4
+.Ls_out:                              @ the next word is the low half of r3, at r2 - 4
     sub     r2, r2, #4
     mov     r12, r2
-    b       s_restore
-s_leave:                            @ r2 at the word left at: the general path past it
+    b       .Ls_restore
+.Ls_leave:                            @ r2 at the word left at: the general path past it
     s_stop
     mov     r12, r1
-    b       s_restore
-s_away:                             @ word by word, and no blocks for S_AWAY bytes
+    b       .Ls_restore
+.Ls_away:                             @ word by word, and no blocks for S_AWAY bytes
     sub     r2, r2, #4
     add     r12, r2, #S_AWAY
     str     r12, [sp]
     limits
-    b       e_check_w
-s_restore:
+    b       .Le_check_w
+.Ls_restore:
     limits
-    b       e_check
-s_dense:                            @ the dense blocks from the next word on (d aligned)
+    b       .Le_word
+.Ls_dense:                            @ the dense blocks from the next word on (d aligned)
     sub     r2, r2, #4
     ldr     lr, [sp, #4]
     orr     lr, lr, #1
@@ -1011,29 +1011,29 @@ s_dense:                            @ the dense blocks from the next word on (d 
     str     r2, [sp]
     mov     r12, r2
     limits
-    b       m_try
+    b       .Lm_try
 
-e_same_odd_pairs:                   @ runs of 2 to an odd d: after the first pixel the
+.Le_same_odd_pairs:                   @ runs of 2 to an odd d: after the first pixel the
     mov     r5, r4, lsr #16         @ colour word stands for the second, two bytes out
     strh    r5, [r0], #2            @ of step with the pixels
     sub     r2, r2, #4
-    b       m2_try
+    b       .Lm2_try
 
-e_literal_first:                    @ literals go one word at a time
+.Le_literal_first:                    @ literals go one word at a time
     sub     r2, r2, #4
-    b       e_literal
+    b       .Le_literal
 
 @ The same with the words two bytes out of step with the pixels: p odd (state
 @ O, the next word the high half of r4) and d aligned. Each 32-bit word of
 @ pixels is stitched from two words read, then goes as above.
 @ Registers as there; r3 holds the next word in its low half (zero above).
-m2_try:
+.Lm2_try:
     sub     lr, r2, #4
     cmp     lr, r12
     ldrhs   r5, [sp]
     cmphs   lr, r5
-    blo     m2_none
-    m_count r5, 32, m2_none, s_try_o @ from the word after r4
+    blo     .Lm2_none
+    m_count r5, 32, .Lm2_none, .Ls_try_o @ from the word after r4
     orr     r12, r12, #0x8000
     orr     r12, r12, #2
     mov     r3, r4, lsr #16
@@ -1046,107 +1046,107 @@ m2_try:
     mixed   r7, r8, 1
     mixed   r8, r9, 0
     movpls  r1, lr, lsr #15
-    bne     m2_probe_failed
-m2_block:
+    bne     .Lm2_probe_failed
+.Lm2_block:
     subs    r12, r12, #1 << 16
-    bcc     m2_out
-    m_pairs m2_out, m2_failed, 1
-m2_failed:
+    bcc     .Lm2_out
+    m_pairs .Lm2_out, .Lm2_failed, 1
+.Lm2_failed:
     sub     r2, r2, #32
-m2_probe_failed:
+.Lm2_probe_failed:
     m_sparse
     sub     r12, r2, #4
     ldr     r4, [r2, #-4]
     limits
-    b       m2_try
-m2_out:
+    b       .Lm2_try
+.Lm2_out:
     mov     r12, r2
     ldr     r4, [r2, #-4]
     limits
-    b       o_check
-m2_none:
+    b       .Lo_word
+.Lm2_none:
     ldr     lr, [sp]
     add     r12, r2, #28
     cmp     lr, r12
     movhi   r12, lr
-    b       o_word
+    b       .Lo_word
 
-e_second_short_o:                   @ a run of 2 or 3 to an odd d: with one pixel more
+.Le_second_short_o:                   @ a run of 2 or 3 to an odd d: with one pixel more
     tst     r11, #0x8000            @ d is aligned and the words two bytes out of step
-    bne     e_second
+    bne     .Le_second
     mov     lr, r11
     sub     r5, r2, #4
     cmp     r5, r12
-    blo     e_second
+    blo     .Le_second
     strh    lr, [r0], #2
     mov     r4, r11
-    b       m2_try
+    b       .Lm2_try
 
-e_second_short:                     @ a run of 2 or 3 to an aligned d, then a single:
+.Le_second_short:                     @ a run of 2 or 3 to an aligned d, then a single:
     tst     r11, #0x8000            @ singles and runs of 2?
-    beq     e_second_try
-e_second:                           @ the second word of the two
+    beq     .Le_second_try
+.Le_second:                           @ the second word of the two
     mov     r4, r11
-e_loaded:
+.Le_loaded:
     tst     r4, #0x8000
-    beq     e_literal
+    beq     .Le_literal
     movs    lr, r4, lsl #17
-    beq     exit_e_loaded
+    beq     .Lexit_e_loaded
     add     r6, r0, lr, lsr #16
     subs    r6, r1, r6
     tstpl   r4, #0x80000000
-    bmi     exit_e_loaded
+    bmi     .Lexit_e_loaded
     mov     r5, r4, lsr #16
     orr     r5, r5, r5, lsl #16
-    fill    e_word_w, e_word_short, e_word_short, e_word_g
-e_word_g:                           @ a run of 4 to G_MID: the general path for a while
-    bcc     e_word_w
+    fill    .Le_word_w, .Le_word_short, .Le_word_short, .Le_word_g
+.Le_word_g:                           @ a run of 4 to G_MID: the general path for a while
+    bcc     .Le_word_w
     add     r12, r2, #G_AHEAD
-    b       e_check
+    b       .Le_word
 
-e_second_g:                         @ a run of 4 to G_MID: the general path for a while
-    bcc     e_second
+.Le_second_g:                         @ a run of 4 to G_MID: the general path for a while
+    bcc     .Le_second
     sub     r2, r2, #4
     add     r12, r2, #G_AHEAD
-    b       e_check
+    b       .Le_word
 
-e_second_try:
+.Le_second_try:
     sub     lr, r2, #4
     cmp     lr, r12
-    blo     e_second
+    blo     .Le_second
     mov     r2, lr
-    b       m_try
+    b       .Lm_try
 
-e_word_short:                       @ after a run of 2 or 3: are more of them coming?
+.Le_word_short:                       @ after a run of 2 or 3: are more of them coming?
     cmp     r2, r3
-    bhi     exit_e
+    bhi     .Lexit_e
     ldmia   r2!, {r4, r11}
     tst     r4, #0x8000
-    beq     e_literal_first
+    beq     .Le_literal_first
     eor     lr, r4, r11
     movs    lr, lr, lsl #16         @ two counts alike: perhaps a stretch of equal runs
     subne   r2, r2, #8              @ else the general path for a while
     addne   r12, r2, #G_AHEAD
-    bne     e_check
-    b       e_same_runs
+    bne     .Le_word
+    b       .Le_same_runs
 
 @ After a block of literals fails at a count word, the next L_AGAIN bytes go
 @ to the general path: where single pixels come with a longer run every few
 @ words, trying again right past the count costs more than the blocks save.
     .equ    L_AGAIN, 256
-e_literal:
+.Le_literal:
     tst     r4, #0x80000000
     tsteq   r0, #2
-    bne     e_literal_alone         @ the high half is a count, or d is odd
+    bne     .Le_literal_alone         @ the high half is a count, or d is odd
     str     r4, [r0], #4
-e_block:                            @ literals from an aligned p to an aligned d
+.Le_block:                            @ literals from an aligned p to an aligned d
     cmp     r2, r12
-    blo     e_check
+    blo     .Le_word
     cmp     r2, r3
-    bhi     e_check
+    bhi     .Le_word
     add     lr, r0, #32
     cmp     lr, r1
-    bhi     e_check
+    bhi     .Le_word
     ldmia   r2, {r4-r11}
     orr     lr, r4, r5
     orr     lr, lr, r6
@@ -1157,37 +1157,37 @@ e_block:                            @ literals from an aligned p to an aligned d
     orr     lr, lr, r11
     tst     lr, #0x8000
     tsteq   lr, #0x80000000
-    bne     e_block_failed
+    bne     .Le_block_failed
     stmia   r0!, {r4-r11}
     add     r2, r2, #32
-    b       e_block
-e_block_failed:                     @ a count word among them: no block for a while
+    b       .Le_block
+.Le_block_failed:                     @ a count word among them: no block for a while
     add     r12, r2, #L_AGAIN
     add     r2, r2, #4
-    b       e_loaded
+    b       .Le_loaded
 
-e_literal_alone:
+.Le_literal_alone:
     strh    r4, [r0], #2
-    b       o_check
+    b       .Lo_word
 
 @ State O word by word, at a word boundary: the next word is the high half of r4.
-o_check_w:
+.Lo_check_w:
     cmp     r0, r1
-    bhi     exit_o
-o_word_w:
+    bhi     .Lexit_o
+.Lo_word_w:
     tst     r4, #0x80000000
-    bne     o_count
-o_literal_word:
+    bne     .Lo_count
+.Lo_literal_word:
     tst     r0, #2
-    bne     o_literal
-o_block:                            @ literals stitched from two words each
+    bne     .Lo_literal
+.Lo_block:                            @ literals stitched from two words each
     cmp     r2, r12
-    blo     o_literal
+    blo     .Lo_literal
     cmp     r2, r3
-    bhi     o_literal
+    bhi     .Lo_literal
     add     lr, r0, #28
     cmp     lr, r1
-    bhi     o_literal
+    bhi     .Lo_literal
     ldmia   r2, {r5-r11}
     orr     lr, r5, r6
     orr     lr, lr, r7
@@ -1197,96 +1197,96 @@ o_block:                            @ literals stitched from two words each
     orr     lr, lr, r11
     tst     lr, #0x8000
     tsteq   lr, #0x80000000
-    bne     o_block_failed
+    bne     .Lo_block_failed
     stitch_pairs r4, r5, r6, r7, r8, r9, r10, r11
     stmia   r0!, {r4-r10}
     mov     r4, r11
     add     r2, r2, #28
-    b       o_word
-o_block_failed:
+    b       .Lo_word
+.Lo_block_failed:
     add     r12, r2, #L_AGAIN - 4
-o_literal:
+.Lo_literal:
     mov     lr, r4, lsr #16
     strh    lr, [r0], #2
-    b       e_check
+    b       .Le_word
 
-o_count:                            @ the colour is the low half of the next word
+.Lo_count:                            @ the colour is the low half of the next word
     cmp     r2, r3
-    bhi     exit_o
+    bhi     .Lexit_o
     mov     lr, r4, lsr #16
     movs    lr, lr, lsl #17
-    beq     exit_o
+    beq     .Lexit_o
     ldmia   r2!, {r4, r11}
     add     r6, r0, lr, lsr #16
     subs    r6, r1, r6
     movpls  r7, r4, lsl #16
-    bmi     exit_o_loaded2
+    bmi     .Lexit_o_loaded2
     orr     r5, r7, r7, lsr #16
-    fill    o_second, o_second_short_a, o_second_short, o_second_g
-o_second_g:                         @ a run of 4 to G_MID: the general path for a while
-    bcc     o_second
+    fill    .Lo_second, .Lo_second_short_a, .Lo_second_short, .Lo_second_g
+.Lo_second_g:                         @ a run of 4 to G_MID: the general path for a while
+    bcc     .Lo_second
     sub     r2, r2, #4
     add     r12, r2, #G_AHEAD
-    b       o_word
+    b       .Lo_word
 
-o_second:                           @ the next word is the high half of r4, then r11
+.Lo_second:                           @ the next word is the high half of r4, then r11
     tst     r4, #0x80000000
-    beq     o_second_literal
+    beq     .Lo_second_literal
     mov     lr, r4, lsr #16
     movs    lr, lr, lsl #17
-    beq     exit_o_loaded
+    beq     .Lexit_o_loaded
     mov     r4, r11
     add     r6, r0, lr, lsr #16
     subs    r6, r1, r6
     movpls  r7, r4, lsl #16
-    bmi     exit_o_loaded
+    bmi     .Lexit_o_loaded
     orr     r5, r7, r7, lsr #16
-    fill    o_word_w, , , o_word_g
-o_word_g:
-    bcc     o_word_w
+    fill    .Lo_word_w, , , .Lo_word_g
+.Lo_word_g:
+    bcc     .Lo_word_w
     add     r12, r2, #G_AHEAD
-    b       o_word
-o_second_short_a:                   @ after a run of 2 or 3 to an aligned d, the words
+    b       .Lo_word
+.Lo_second_short_a:                   @ after a run of 2 or 3 to an aligned d, the words
     tst     r4, #0x80000000         @ two bytes out of step: singles and runs of 2?
-    bne     o_second
+    bne     .Lo_second
     sub     r2, r2, #4
-    b       m2_try
+    b       .Lm2_try
 
-o_second_short:                     @ after a run of 2 or 3 to an odd d: singles and runs of 2?
+.Lo_second_short:                     @ after a run of 2 or 3 to an odd d: singles and runs of 2?
     sub     lr, r2, #4              @ one pixel makes d aligned, and the rest go in step
     cmp     lr, r12
-    blo     o_second
+    blo     .Lo_second
     tst     r4, #0x80000000
-    beq     o_short_single
+    beq     .Lo_short_single
     mov     lr, r4, lsr #16         @ a count: only a run of 2 with its colour after it
     eor     lr, lr, #0x8000
     cmp     lr, #2
-    bne     o_second
+    bne     .Lo_second
     tst     r11, #0x8000
-    bne     o_second
+    bne     .Lo_second
     strh    r11, [r0], #2           @ its first pixel; the colour word stands for the second
     sub     r2, r2, #4
-    b       m_try
-o_short_single:
+    b       .Lm_try
+.Lo_short_single:
     mov     lr, r4, lsr #16
     strh    lr, [r0], #2
     sub     r2, r2, #4
-    b       m_try
-o_second_literal:
+    b       .Lm_try
+.Lo_second_literal:
     sub     r2, r2, #4
-    b       o_literal_word
+    b       .Lo_literal_word
 
 @ Hands back d and the address of the next word.
-exit_o_loaded2:
+.Lexit_o_loaded2:
     sub     r2, r2, #4
-exit_o_loaded:
+.Lexit_o_loaded:
     sub     r2, r2, #4
-exit_o:
+.Lexit_o:
     sub     r2, r2, #2
-    b       exit_e
-exit_e_loaded2:
+    b       .Lexit_e
+.Lexit_e_loaded2:
     sub     r2, r2, #4
-exit_e_loaded:
+.Lexit_e_loaded:
     sub     r2, r2, #4
 @ The words near the ends, and whatever the paths above leave, one at a time
 @ up to dend and pend exactly: a run that does not fit is stored up to dend
@@ -1294,7 +1294,7 @@ exit_e_loaded:
 @ a colour word (the C reports it), and goes back to the paths above after a
 @ run where both ends are more than T_RESUME bytes away.
     .equ    T_RESUME, 64
-exit_e:
+.Lexit_e:
     ldr     r12, [sp, #16]
     ldr     r1, [r12, #CUR_DEND]
     ldr     r3, [r12, #CUR_PEND]

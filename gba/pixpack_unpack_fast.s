@@ -1,28 +1,36 @@
-@ The bulk of pixpack_unpack for the GBA: ARM code in IWRAM.
+@ The fast core of pixpack_unpack for the GBA: ARM code in IWRAM.
 @
 @ void pixpack_bulk(struct pixpack_cursor *c)
 @   c: uint16_t *d, *dend; const uint16_t *p, *pend; uint32_t run, colour
 @
-@ First writes the pixels still owed to c->run, as many as fit. Then unpacks words from p to d while that is easy, and stops at a word boundary,
-@ leaving d and p in c for the C code to finish: within 16 pixels of dend,
-@ within 16 words of pend, at a run that would end there, and at a count word
-@ not followed by a colour word (so the C code reports it). It never reads an
-@ aligned 32-bit word that holds none of the words from p to pend.
+@ First writes the pixels still owed to c->run, as many as fit. Then unpacks
+@ words from p to d up to dend or pend exactly, a run that does not fit
+@ stored up to dend with the rest left in c->run and c->colour, and hands back
+@ early only at a count word not followed by a colour word (the C reports
+@ it). It never reads an aligned 32-bit word that holds none of the words
+@ from p to pend, and stores nothing outside d .. dend.
 @
-@ The words are read 32 bits at a time. In state E the next word is the low
-@ half of the word at p (p is aligned); in state O it is the high half of r4,
-@ and p points past that word. Runs of literals move eight or seven 32-bit
-@ words a block; runs are stored 32 bits at a time; stretches of single pixels
-@ and runs of 2 in any order go eight words a block too, with the words in
-@ step with the pixels (m_try) or two bytes off them (m2_try): where runs of 2
-@ are few, blocks that test each 32-bit word on its own, take runs of 3 too
-@ and stop at the first other run (s_try_a, s_try_o); where they are many,
-@ blocks that test the eight at once. The general path takes everything
-@ else, a word at a time.
+@ Away from the ends the words are read 32 bits at a time. In state E the
+@ next word is the low half of the word at p (p is aligned); in state O it is
+@ the high half of r4, and p points past that word. Runs of literals move
+@ eight or seven 32-bit words a block; runs are stored 32 bits at a time;
+@ stretches of single pixels and runs of 2 in any order go eight words a
+@ block too, with the words in step with the pixels (m_try) or two bytes off
+@ them (m2_try): where runs of 2 are few, blocks that test each 32-bit word on
+@ its own, take runs of 3 too and stop at the first other run (s_try_a,
+@ s_try_o); where they are many, blocks that test the eight at once. The
+@ general path takes everything else sixteen words a block; the tail
+@ (exit_e) the last words before either end, one at a time.
 @
-@ Registers: r0 d, r1 dend - 32 bytes, r2 p (aligned), r3 pend - 32 bytes,
-@ r4 current word, r5 colour in both halves, r12 no block tried below this p
-@ (set where one failed), lr run length << 17 or scratch.
+@ The sections below, in order: the entry and its frame; the general path;
+@ the word-by-word paths of states E and O with their equal-run blocks; the
+@ blocks of singles and runs of 2 (dense, m_*; sparse, s_*); the tail, the
+@ fill it shares with the run left from the last span.
+@
+@ Registers outside the general path and the blocks: r0 d, r1 dend - 32
+@ bytes, r2 p (aligned), r3 pend - 32 bytes, r4 current word, r5 colour in
+@ both halves, r12 no block tried below this p (set where one failed), lr
+@ run length << 17 or scratch.
 
 @ After a run of 4 to G_MID pixels, or two unlike runs of 2 or 3, the general
 @ path takes the next G_AHEAD bytes of words: faster there than word by word.
@@ -136,7 +144,7 @@
 
 @ r1 and r3 again: dend and pend, each less 32 bytes, from the cursor on the stack.
 .macro limits
-    ldr     lr, [sp, #16]
+    ldr     lr, [sp, #SP_CURSOR]
     ldr     r1, [lr, #4]
     ldr     r3, [lr, #12]
     sub     r1, r1, #32
@@ -147,49 +155,64 @@ pixpack_bulk:
     ldr     r12, [r0, #CUR_RUN]
     cmp     r12, #0
     bne     .Lpending
+@ The frame of the words' paths, from sp up: four words of the block paths'
+@ heuristics, the cursor and the saved registers, and the general path's
+@ block threshold.
+    .equ    SP_S_FROM, 0            @ blocks of singles and runs of 2 from this p on
+    .equ    SP_S_SKIP, 4            @ the distance to skip after a failed one; bit 0: dense
+    .equ    SP_S_START, 8           @ d where the last stretch of them began
+    .equ    SP_S_THICK, 12          @ d at the last of them with two runs of 3 or more
+    .equ    SP_CURSOR, 16           @ c
+    .equ    SP_G_SAVE, SP_CURSOR + 40   @ past the cursor and r4-r11, lr: r12 of the others
 .Lwords:
-    sub     sp, sp, #4              @ [sp, #G_SAVE]
-    push    {r0, r4-r11, lr}
-    mov     r12, #32                @ below sp: blocks of singles and runs of 2 from
-    mov     r4, #0                  @ this p on, the distance to skip after a failed one,
-    push    {r4}                    @ d where the last stretch of them began, and d at
-    push    {r4, r12, lr}           @ the last of them with two runs of 3 or more
+    sub     sp, sp, #4              @ SP_G_SAVE
+    push    {r0, r4-r11, lr}        @ SP_CURSOR
+    mov     r12, #32
+    mov     r4, #0
+    push    {r4}                    @ SP_S_THICK: none yet
+    push    {r4, r12, lr}           @ SP_S_FROM 0, SP_S_SKIP 32, SP_S_START (set before use)
     ldm     r0, {r0-r3}
+@ In the words' paths r0 is always d and r2 always p.
+    d       .req r0
+    p       .req r2
 .Lenter:                            @ r0-r3 d, dend, p, pend
     sub     r1, r1, #32
     sub     r3, r3, #32
     mov     r12, #0
-    cmp     r0, r1
+    cmp     d, r1
     bhi     .Lexit_e
-    tst     r2, #2
+    tst     p, #2
     beq     .Le_word
-    cmp     r2, r3                  @ the word before p shares its 32 bits: safe to read
+    cmp     p, r3                  @ the word before p shares its 32 bits: safe to read
     bhi     .Lexit_e
-    bic     r2, r2, #3
-    ldr     r4, [r2], #4
+    bic     p, p, #3
+    ldr     r4, [p], #4
     b       .Lo_word
 
-@ The general path: the words sixteen at a time from an aligned p, eight
-@ 32-bit words in r4-r11, each word tested where it lies. A single pixel is
-@ one store; a run of up to 6 or 8 pixels jumps into its position's table,
-@ whose entry stores it and goes on with the rest of its half of the block
-@ itself (an entry in the first half then jumps to the second); a longer run
+@ ---- The general path ----
+@
+@ The words sixteen at a time from an aligned p, eight 32-bit words in
+@ r4-r11, each word tested where it lies. A single pixel is one store; a run
+@ of up to G_CHAIN pixels jumps into its position's chain of G_CHAIN stores,
+@ far enough in to make n of them, and the chain runs on into the rest of its
+@ half of the block (the first half then jumps to the second); a longer run
 @ goes through g_fill. r12 counts down the blocks that may start before an
 @ end is near: a block starts only where its 32 bytes fit before pend, below
-@ the block threshold (r12 outside this path, kept at [sp, #G_SAVE]) and
-@ where 96 pixels, the most that eight runs of 12 make, fit before dend - 32
-@ (a longer run checks for its own room, g_room). Runs of G_BIG pixels or
-@ more and a count without its colour go back to the word-by-word path at
-@ their word, and so does the path where the blocks run out, so that the
-@ block fast paths are tried from the threshold on.
+@ the block threshold (r12 outside this path, kept at [sp, #SP_G_SAVE]) and
+@ where G_MOST bytes, the most a block writes, fit before dend (a longer run
+@ checks for its own room, g_room). Runs of G_BIG pixels or more and a count
+@ without its colour go back to the word-by-word path at their word, and so
+@ does the path where the blocks run out, so that the block fast paths are
+@ tried from the threshold on.
+@
+@ Expects: r0 d, r2 p (aligned), r12 the blocks, r3 as g_test leaves it.
+@ Leaves (g_leave_e, g_leave_o): r0, r2 and r4 in state E or O, r1 and r3 as
+@ outside (limits), r12 the threshold again.
 @
 @ Registers: r0 and r2 as above, r4-r11 the block (p past it), r12 the
-@ blocks left, lr the word just tested (at an even position: shifted so that
-@ a count leaves its n << 17), r3 0x80007FF8 but in g_fill (a word with a
-@ count in its low half ANDed with it leaves nothing where n < 8 and the
-@ colour beside it is no count), r1 scratch (limits sets r1 and r3 again on
-@ the way out).
-    .equ    G_SAVE, 56
+@ blocks left, lr the word just tested (at an even position: EORed with r3
+@ so that a count leaves (G_CHAIN ^ n) << 17, the stores of its chain to
+@ skip), r3 G_CHAIN << 17 but in g_fill, r1 scratch.
     .equ    G_CHAIN, 15             @ the longest run a position stores itself
     .equ    G_MOST, 16 * G_CHAIN    @ bytes a block writes at most: eight such runs
 
@@ -205,11 +228,11 @@ pixpack_bulk:
     .if \j % 2 == 0
     eors    lr, r3, \w, lsl #17     @ C: a count, lr its (G_CHAIN ^ n) << 17
     bcs     .Lg_cnt\j
-    strh    \w, [r0], #2
+    strh    \w, [d], #2
     .else
     movs    lr, \w, asr #16
     bmi     .Lg_cnt\j
-    strh    lr, [r0], #2
+    strh    lr, [d], #2
     .endif
 .endm
 
@@ -271,21 +294,14 @@ pixpack_bulk:
     .endif
 .endm
 
-@ An entry of a position's table, 1 << \log bytes from the label 9.
-.macro g_pad log
-    .if . - 9b > 1 << \log
-    .error  "a table entry of the general path is too long"
-    .endif
-    .fill   (9b + (1 << \log) - .) / 4, 4, 0xE1A00000
-.endm
-
-@ A count at position k. At an even k its colour is the high half of \w, at an
-@ odd k the low half of \wn. Runs of up to \short pixels jump into the
-@ position's table of entries 1 << \log bytes long, longer ones go through
-@ g_fill (g_room for more than 12); a colour word that is a count goes back
-@ word by word. At an even k one test of \w against r3 lets runs of up to 7
-@ into the table: a table of 7 entries is followed by g_long, which then
-@ stands for the eighth, and a run of 8 comes back to its entry from g_long.
+@ A count at position k: at an even k its colour is the high half of \w, at
+@ an odd k the low half of \wn. A run of up to G_CHAIN pixels jumps into the
+@ position's chain of stores, G_CHAIN - n stores in; a longer one goes
+@ through g_fill where g_room finds room for it; a colour word that is a
+@ count goes back word by word (g_exit). At an even k lr holds
+@ (G_CHAIN ^ n) << 17, below (G_CHAIN + 1) << 17 exactly where n <= G_CHAIN,
+@ and the colour goes to r1 by asr, whose N then tells a count; at an odd k
+@ lr holds the count word sign-extended.
 .macro g_cnt k, w, wn
 .Lg_cnt\k:
     .if \k % 2
@@ -295,7 +311,7 @@ pixpack_bulk:
     addeq   pc, pc, r1, lsr #15
     b       .Lg_long\k
     .rept   G_CHAIN
-    strh    \wn, [r0], #2
+    strh    \wn, [d], #2
     .endr
     .else
     movs    r1, \w, asr #16         @ the colour; MI: it is a count (C stays set)
@@ -303,7 +319,7 @@ pixpack_bulk:
     addlo   pc, pc, lr, lsr #15
     b       .Lg_long\k
     .rept   G_CHAIN
-    strh    r1, [r0], #2
+    strh    r1, [d], #2
     .endr
     .endif
     g_rest  (\k + 2)
@@ -331,10 +347,10 @@ pixpack_bulk:
     .ifnc \w, r4
     mov     r4, \w
     .endif
-    sub     r2, r2, #(30 - 2 * \k)
+    sub     p, p, #(30 - 2 * \k)
     b       .Lg_leave_o
     .else
-    sub     r2, r2, #(32 - 2 * \k)
+    sub     p, p, #(32 - 2 * \k)
     b       .Lg_leave_e
     .endif
 .endm
@@ -353,13 +369,13 @@ pixpack_bulk:
 @ it). Uses lr.
 .macro g_count none
     limits
-    ldr     lr, [sp, #G_SAVE]
+    ldr     lr, [sp, #SP_G_SAVE]
     add     r12, r3, #2             @ the first p a block may not start at
     cmp     r12, lr
     movhi   r12, lr
-    sub     r12, r12, r2
+    sub     r12, r12, p
     sub     lr, r1, #G_MOST - 32    @ and the first d
-    sub     lr, lr, r0
+    sub     lr, lr, d
     cmp     r12, lr, asr #3         @ p moves 32 bytes a block, d up to G_MOST
     movgt   r12, lr, asr #3
     add     r12, r12, #31
@@ -377,10 +393,10 @@ pixpack_bulk:
 .Lg_room:
     cmp     r1, #G_BIG << 17
     bhs     1f
-    ldr     r12, [sp, #16]
+    ldr     r12, [sp, #SP_CURSOR]
     ldr     r12, [r12, #4]          @ dend
     sub     r12, r12, #G_MOST - 2 * G_CHAIN
-    sub     r12, r12, r0
+    sub     r12, r12, d
     cmp     r12, r1, lsr #16
     blt     1f
     mov     r12, #1
@@ -392,34 +408,34 @@ pixpack_bulk:
 @ Stores n > 1 pixels (r1 = n << 17) of r3 (the colour in both halves) from
 @ r0 on, and returns to lr with r3 as the general path has it. r4-r12 are kept.
 .Lg_fill:
-    tst     r0, #2
-    strneh  r3, [r0], #2
+    tst     d, #2
+    strneh  r3, [d], #2
     subne   r1, r1, #1 << 17
     subs    r1, r1, #8 << 17
     blo     2f
-1:  str     r3, [r0], #4            @ eight pixels a turn
-    str     r3, [r0], #4
-    str     r3, [r0], #4
-    str     r3, [r0], #4
+1:  str     r3, [d], #4            @ eight pixels a turn
+    str     r3, [d], #4
+    str     r3, [d], #4
+    str     r3, [d], #4
     subs    r1, r1, #8 << 17
     bhs     1b
 2:  movs    r1, r1, lsl #13         @ the 0 to 7 left, in bits 17-19: C 4, N 2
-    strcs   r3, [r0], #4
-    strcs   r3, [r0], #4
-    strmi   r3, [r0], #4
+    strcs   r3, [d], #4
+    strcs   r3, [d], #4
+    strmi   r3, [d], #4
     tst     r1, #1 << 30
-    strneh  r3, [r0], #2
+    strneh  r3, [d], #2
     g_test
     mov     pc, lr
 
                             @ state E: d may be up to 4 bytes past its limit
 .Le_word:
-    cmp     r2, r12                 @ blocks may be tried
+    cmp     p, r12                 @ blocks may be tried
     bhs     .Lg_blocks
-    str     r12, [sp, #G_SAVE]
+    str     r12, [sp, #SP_G_SAVE]
     g_count .Lg_stop
 .Le_word_go:
-    ldmia   r2!, {r4-r11}
+    ldmia   p!, {r4-r11}
     .irp j, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
     g_word  g_main, \j
     .endr
@@ -428,42 +444,42 @@ pixpack_bulk:
     g_count .Lg_stop
     b       .Le_word_go
 .Lg_stop:
-    ldr     r12, [sp, #G_SAVE]
+    ldr     r12, [sp, #SP_G_SAVE]
 @ The general path has stopped: near an end, word by word; at r12, blocks
 @ of singles and runs of 2 (m_try takes d two bytes off too).
 .Lg_blocks:
-    cmp     r2, r12
+    cmp     p, r12
     blo     .Le_check_w
-    ldr     lr, [sp, #4]            @ blocks have failed here lately: word by word
+    ldr     lr, [sp, #SP_S_SKIP]            @ blocks have failed here lately: word by word
     cmp     lr, #S_AGAIN * 4
     bhs     .Le_check_w
-    cmp     r0, r1
+    cmp     d, r1
     bhi     .Lexit_e
     b       .Lm_try
 
                             @ state O: the next word is the high half of r4
 .Lo_word:
-    sub     lr, r2, #4
+    sub     lr, p, #4
     cmp     lr, r12                 @ blocks may be tried: word by word
     bhs     .Lo_check_w
-    sub     r2, r2, #4
-    str     r12, [sp, #G_SAVE]
+    sub     p, p, #4
+    str     r12, [sp, #SP_G_SAVE]
     g_count .Lo_stop
-    ldmia   r2!, {r4-r11}
+    ldmia   p!, {r4-r11}
     b       .Lg_pos1
 .Lo_stop:
-    add     r2, r2, #4
-    ldr     r12, [sp, #G_SAVE]
+    add     p, p, #4
+    ldr     r12, [sp, #SP_G_SAVE]
     b       .Lo_check_w
 
 @ Word by word from the general path: r1, r3 and r12 as outside it.
 .Lg_leave_e:
     limits
-    ldr     r12, [sp, #G_SAVE]
+    ldr     r12, [sp, #SP_G_SAVE]
     b       .Le_check_w
 .Lg_leave_o:
     limits
-    ldr     r12, [sp, #G_SAVE]
+    ldr     r12, [sp, #SP_G_SAVE]
     b       .Lo_check_w
 
     g_cnt   0, r4, r5
@@ -486,18 +502,18 @@ pixpack_bulk:
     mov     r1, lr, lsl #17
     subs    r12, r12, #1            @ that block is one of those counted
     beq     .Lg_exit15
-    ldmia   r2!, {r4-r11}
+    ldmia   p!, {r4-r11}
     rsbs    lr, r1, #G_CHAIN << 17  @ CS: n <= G_CHAIN, lr the stores to skip
     tstcs   r4, #0x8000
     addeq   pc, pc, lr, lsr #15
     b       .Lg_exit15_loaded
     .rept   G_CHAIN
-    strh    r4, [r0], #2
+    strh    r4, [d], #2
     .endr
     b       .Lg_pos1
 .Lg_exit15_loaded:
-    sub     r2, r2, #32
-    ldr     r4, [r2, #-4]
+    sub     p, p, #32
+    ldr     r4, [p, #-4]
     b       .Lg_leave_o
 .Lg_exit15:
     mov     r4, r11
@@ -505,18 +521,18 @@ pixpack_bulk:
 
 @ State E word by word, at a word boundary: d may be up to 4 bytes past its limit.
 .Le_check_w:
-    cmp     r0, r1
+    cmp     d, r1
     bhi     .Lexit_e
 .Le_word_w:                           @ d within its limit: two words at once
-    cmp     r2, r3
+    cmp     p, r3
     bhi     .Lexit_e
-    ldmia   r2!, {r4, r11}
+    ldmia   p!, {r4, r11}
     tst     r4, #0x8000
     beq     .Le_literal_first
 .Le_run:
     movs    lr, r4, lsl #17
     beq     .Lexit_e_loaded2          @ a run of none: fill cannot take it
-    add     r6, r0, lr, lsr #16
+    add     r6, d, lr, lsr #16
     subs    r6, r1, r6              @ negative when it ends near dend: the C code takes it
     tstpl   r4, #0x80000000         @ or when no colour word follows the count
     bmi     .Lexit_e_loaded2
@@ -526,9 +542,9 @@ pixpack_bulk:
 @ Equal runs: on to e_pairs_none unless the eight words at p are there to read
 @ and \bytes more fit before dend - 32.
 .macro e_fits bytes
-    cmp     r2, r3
+    cmp     p, r3
     bhi     .Le_pairs_none
-    add     lr, r0, #\bytes
+    add     lr, d, #\bytes
     cmp     lr, r1
     bhi     .Le_pairs_none
 .endm
@@ -567,12 +583,12 @@ pixpack_bulk:
 .Le_same_runs:
     mov     lr, r4, lsl #17
     cmp     lr, #3 << 17
-    cmpls   r12, r2
+    cmpls   r12, p
     bhi     .Le_run
-    tst     r0, #2
+    tst     d, #2
     bne     .Le_same_odd
     cmp     lr, #3 << 17
-    sub     r2, r2, #8
+    sub     p, p, #8
     mov     r12, #0x8000
     beq     .Le_triples               @ flags still from the cmp: n is 3
     cmp     lr, #2 << 17
@@ -580,7 +596,7 @@ pixpack_bulk:
     orr     r12, r12, #2
 .Le_pairs:                            @ c = count + (colour << 16) - 0x8002 holds the colour
     e_fits  32
-    ldmia   r2, {r4-r11}
+    ldmia   p, {r4-r11}
     e_less  r4, r5, r6, r7, r8, r9, r10, r11
     e_alike
     orr     r4, r4, r4, lsr #16
@@ -591,15 +607,15 @@ pixpack_bulk:
     orr     r9, r9, r9, lsr #16
     orr     r10, r10, r10, lsr #16
     orr     r11, r11, r11, lsr #16
-    stmia   r0!, {r4-r11}
-    add     r2, r2, #32
+    stmia   d!, {r4-r11}
+    add     p, p, #32
     b       .Le_pairs
 
 .Le_triples:                          @ two runs of 3 are three 32-bit stores
     orr     r12, r12, #3
 .Le_triples_block:
     e_fits  24
-    ldmia   r2, {r8-r11}
+    ldmia   p, {r8-r11}
     e_less  r8, r9, r10, r11
     e_alike
     orr     r4, r8, r8, lsr #16
@@ -608,12 +624,12 @@ pixpack_bulk:
     orr     r7, r10, r10, lsr #16
     orr     r8, r11, r10, lsr #16
     orr     r9, r11, r11, lsr #16
-    stmia   r0!, {r4-r9}
-    add     r2, r2, #16
+    stmia   d!, {r4-r9}
+    add     p, p, #16
     b       .Le_triples_block
 
 .Le_pairs_none:                       @ none from here: the next eight words word by word
-    add     r12, r2, #32
+    add     r12, p, #32
     b       .Le_word
 
 .Le_same_odd:                         @ d two bytes off: one run of 3 makes it aligned
@@ -625,9 +641,9 @@ pixpack_bulk:
     bne     .Le_run
     mov     r5, r4, lsr #16
     orr     r5, r5, r5, lsl #16
-    strh    r5, [r0], #2
-    str     r5, [r0], #4
-    sub     r2, r2, #4
+    strh    r5, [d], #2
+    str     r5, [d], #4
+    sub     p, p, #4
     b       .Le_word
 
 @ A block two bytes out of step: r3 (the word before, in its low half) and the
@@ -692,7 +708,7 @@ pixpack_bulk:
     mixed   r10, r11, 0
     movpls  r1, lr, lsr #15         @ N: the last count has a count after it
     bne     \fail
-    stmia   r0!, {r3-r10}
+    stmia   d!, {r3-r10}
     mov     r3, r11
     subs    r12, r12, #1 << 16
 .endm
@@ -702,11 +718,11 @@ pixpack_bulk:
 @ half, else on to \none; and on to \sparse unless the mode is dense. Marks d
 @ as where the stretch began. Uses \tmp and lr.
 .macro m_count tmp, ahead, none, sparse
-    str     r0, [sp, #8]
+    str     d, [sp, #SP_S_START]
     add     lr, r1, #32
-    sub     lr, lr, r0              @ bytes to dend
+    sub     lr, lr, d              @ bytes to dend
     add     \tmp, r3, #\ahead
-    sub     \tmp, \tmp, r2
+    sub     \tmp, \tmp, p
     cmp     \tmp, lr
     movlt   lr, \tmp
     movs    lr, lr, asr #5
@@ -714,7 +730,7 @@ pixpack_bulk:
     cmp     lr, #0x8000
     movhs   lr, #0x8000
     mov     r12, lr, lsl #16
-    ldr     lr, [sp, #4]            @ bit 0: a dense stretch, for these blocks
+    ldr     lr, [sp, #SP_S_SKIP]            @ bit 0: a dense stretch, for these blocks
     tst     lr, #1
     beq     \sparse
 .endm
@@ -722,13 +738,13 @@ pixpack_bulk:
 @ Dense blocks two a turn, each read into r4-r11 (and stitched where \stitch),
 @ until the blocks run out (on to \out) or one fails (\failed).
 .macro m_pairs out, failed, stitch
-1:  ldmia   r2!, {r4-r11}
+1:  ldmia   p!, {r4-r11}
     .if \stitch
     stitch8
     .endif
     mixed8  \failed
     bcc     \out
-    ldmia   r2!, {r4-r11}
+    ldmia   p!, {r4-r11}
     .if \stitch
     stitch8
     .endif
@@ -739,47 +755,47 @@ pixpack_bulk:
 
 @ The sparse blocks from now on, where dense ones have failed.
 .macro m_sparse
-    ldr     lr, [sp, #4]
+    ldr     lr, [sp, #SP_S_SKIP]
     bic     lr, lr, #1
-    str     lr, [sp, #4]
+    str     lr, [sp, #SP_S_SKIP]
 .endm
 
 .Lm_try:                              @ p (next word) aligned, blocks allowed from r12 on
-    cmp     r2, r12
-    ldrhs   lr, [sp]
-    cmphs   r2, lr
+    cmp     p, r12
+    ldrhs   lr, [sp, #SP_S_FROM]
+    cmphs   p, lr
     blo     .Lm_none
     m_count r4, 30, .Lm_none, .Ls_try_a @ less the half read ahead
-    tst     r0, #2                  @ the dense blocks want d aligned
+    tst     d, #2                  @ the dense blocks want d aligned
     bne     .Ls_try_a
     orr     r12, r12, #0x8000
     orr     r12, r12, #2
     mov     lr, #0                  @ the first two words first: a failed block costs more
-    ldmia   r2, {r3-r5}
+    ldmia   p, {r3-r5}
     mixed   r3, r4, 1
     mixed   r4, r5, 0
     movpls  r1, lr, lsr #15
     bne     .Lm_probe_failed
-    ldr     r3, [r2], #4
+    ldr     r3, [p], #4
 .Lm_block:
     subs    r12, r12, #1 << 16
     bcc     .Lm_out
     m_pairs .Lm_out, .Lm_failed, 0
 .Lm_failed:                           @ none of this block: the sparse blocks take it
-    sub     r2, r2, #36
+    sub     p, p, #36
 .Lm_probe_failed:                     @ dense blocks run only in their mode: the sparse take over
     m_sparse
-    mov     r12, r2
+    mov     r12, p
     limits
     b       .Lm_try
 .Lm_out:                              @ near an end
-    sub     r2, r2, #4
-    mov     r12, r2
+    sub     p, p, #4
+    mov     r12, p
     limits
     b       .Le_word
 .Lm_none:                             @ no blocks here: the general path up to where they are
-    ldr     lr, [sp]
-    add     r12, r2, #32
+    ldr     lr, [sp, #SP_S_FROM]
+    add     r12, p, #32
     cmp     lr, r12
     movhi   r12, lr
     b       .Le_word
@@ -801,11 +817,11 @@ pixpack_bulk:
     orrs    lr, \w, \w, ror #16     @ N: a count in it, C: in its low half
     bmi     .Ls_\st\()c\j
     .ifc \st, a
-    str     \w, [r0], #4
+    str     \w, [d], #4
     .else
-    strh    \w, [r0], #2
+    strh    \w, [d], #2
     mov     lr, \w, lsr #16
-    strh    lr, [r0], #2
+    strh    lr, [d], #2
     .endif
 .Ls_\st\()n\j:
 .endm
@@ -814,10 +830,10 @@ pixpack_bulk:
 .macro s_two st
     .ifc \st, a
     orr     lr, lr, lr, lsl #16
-    str     lr, [r0], #4
+    str     lr, [d], #4
     .else
-    strh    lr, [r0], #2
-    strh    lr, [r0], #2
+    strh    lr, [d], #2
+    strh    lr, [d], #2
     .endif
 .endm
 
@@ -850,10 +866,10 @@ pixpack_bulk:
     add     r12, r12, #1
     .ifc \st, a
     orr     lr, lr, \wn, lsl #16
-    str     lr, [r0], #4
+    str     lr, [d], #4
     .else
-    strh    lr, [r0], #2
-    strh    \wn, [r0], #2
+    strh    lr, [d], #2
+    strh    \wn, [d], #2
     .endif
     b       .Ls_\st\()n\j
 .Ls_\st\()t\j:                        @ a run of 3, its colour the high half?
@@ -864,7 +880,7 @@ pixpack_bulk:
     bne     .Ls_\st\()x\j
     s_three \st, \j
     mov     lr, \w, lsr #16
-    strh    lr, [r0], #2
+    strh    lr, [d], #2
     s_two   \other
     b       .Ls_\other\()n\j
 .Ls_\st\()k\j:                        @ a single, then a run of 3 with the next word as its colour?
@@ -877,15 +893,15 @@ pixpack_bulk:
     mov     lr, \w, lsl #16        @ the single and the colour
     mov     lr, lr, lsr #16
     orr     lr, lr, \wn, lsl #16
-    str     lr, [r0], #4
+    str     lr, [d], #4
     .else
-    strh    \w, [r0], #2
-    strh    \wn, [r0], #2
+    strh    \w, [d], #2
+    strh    \wn, [d], #2
     .endif
-    strh    \wn, [r0], #2           @ the third pixel is the next word
+    strh    \wn, [d], #2           @ the third pixel is the next word
     b       .Ls_\other\()n\j
 .Ls_\st\()x\j:                        @ leave at this word
-    sub     r2, r2, #(36 - 4 * \j)
+    sub     p, p, #(36 - 4 * \j)
     b       .Ls_leave
 .endm
 
@@ -896,7 +912,7 @@ pixpack_bulk:
     bcc     .Ls_out
 .Ls_\st\()_go:
     bic     r12, r12, #0xFF
-    ldmia   r2!, {r4-r11}
+    ldmia   p!, {r4-r11}
     s_word  0, r3, \st
     s_word  1, r4, \st
     s_word  2, r5, \st
@@ -918,9 +934,9 @@ pixpack_bulk:
     bcs     .Ls_\st\()_go
     b       .Ls_out
 .Ls_\st\()_thick:                     @ the second such block within S_NEAR bytes: away
-    ldr     lr, [sp, #12]
-    str     r0, [sp, #12]
-    sub     lr, r0, lr
+    ldr     lr, [sp, #SP_S_THICK]
+    str     d, [sp, #SP_S_THICK]
+    sub     lr, d, lr
     cmp     lr, #S_NEAR
     blo     .Ls_away
     b       .Ls_\st\()_loop
@@ -934,12 +950,12 @@ pixpack_bulk:
     s_count 7, r10, r11, \st, \other
 .endm
 
-@ [sp, #4] holds how far to skip after blocks that stored nothing, and in its
+@ [sp, #SP_S_SKIP] holds how far to skip after blocks that stored nothing, and in its
 @ bit 0 whether m_try takes the dense blocks rather than the sparse ones: set
 @ where the sparse blocks meet runs of 2 in most words, cleared where the
 @ dense ones fail (the sparse ones then take those words).
 @
-@ Where the sparse blocks stop at r2 (r0 d): in r1 and [sp] where blocks may
+@ Where the sparse blocks stop at r2 (r0 d): in r1 and [sp, #SP_S_FROM] where blocks may
 @ start again, S_AGAIN bytes on after a stretch that stored a whole block
 @ (which also sets the mode to sparse), else twice as far as last time, up
 @ to 16 KB.
@@ -950,9 +966,9 @@ pixpack_bulk:
     .equ    S_NEAR, 512
     .equ    S_ROOM, 2               @ blocks left that a run of 3 needs (one for its pixel)
 .macro s_stop
-    ldr     r3, [sp, #8]            @ d where the stretch began
-    ldr     lr, [sp, #4]
-    sub     r3, r0, r3
+    ldr     r3, [sp, #SP_S_START]            @ d where the stretch began
+    ldr     lr, [sp, #SP_S_SKIP]
+    sub     r3, d, r3
     bic     r1, lr, #3
     cmp     r3, #32
     movlo   r1, r1, lsl #1          @ less than a block: twice as far
@@ -962,9 +978,9 @@ pixpack_bulk:
     movhi   r1, #16384
     and     lr, lr, #1
     orr     lr, lr, r1
-    str     lr, [sp, #4]
-    add     r1, r2, r1
-    str     r1, [sp]
+    str     lr, [sp, #SP_S_SKIP]
+    add     r1, p, r1
+    str     r1, [sp, #SP_S_FROM]
 .endm
 
 .Ls_try_o:                            @ from m2_try: the next word the high half of r4
@@ -974,12 +990,12 @@ pixpack_bulk:
     blo     .Lm2_none
     sub     r12, r12, #1 << 16
     mov     lr, r4, lsr #16
-    strh    lr, [r0], #2            @ then on as from an aligned p
+    strh    lr, [d], #2            @ then on as from an aligned p
 .Ls_try_a:                            @ from m_try: p aligned, r12 the blocks
     mov     r1, #0x80000000
     orr     r1, r1, #0x20000
-    ldr     r3, [r2], #4
-    tst     r0, #2
+    ldr     r3, [p], #4
+    tst     d, #2
     bne     .Ls_u_loop
     b       .Ls_a_loop
 
@@ -987,40 +1003,40 @@ pixpack_bulk:
     s_block u, a
 
 .Ls_out:                              @ the next word is the low half of r3, at r2 - 4
-    sub     r2, r2, #4
-    mov     r12, r2
+    sub     p, p, #4
+    mov     r12, p
     b       .Ls_restore
 .Ls_leave:                            @ r2 at the word left at: the general path past it
     s_stop
     mov     r12, r1
     b       .Ls_restore
 .Ls_away:                             @ word by word, and no blocks for S_AWAY bytes
-    sub     r2, r2, #4
-    add     r12, r2, #S_AWAY
-    str     r12, [sp]
+    sub     p, p, #4
+    add     r12, p, #S_AWAY
+    str     r12, [sp, #SP_S_FROM]
     limits
     b       .Le_check_w
 .Ls_restore:
     limits
     b       .Le_word
 .Ls_dense:                            @ the dense blocks from the next word on (d aligned)
-    sub     r2, r2, #4
-    ldr     lr, [sp, #4]
+    sub     p, p, #4
+    ldr     lr, [sp, #SP_S_SKIP]
     orr     lr, lr, #1
-    str     lr, [sp, #4]
-    str     r2, [sp]
-    mov     r12, r2
+    str     lr, [sp, #SP_S_SKIP]
+    str     p, [sp, #SP_S_FROM]
+    mov     r12, p
     limits
     b       .Lm_try
 
 .Le_same_odd_pairs:                   @ runs of 2 to an odd d: after the first pixel the
     mov     r5, r4, lsr #16         @ colour word stands for the second, two bytes out
-    strh    r5, [r0], #2            @ of step with the pixels
-    sub     r2, r2, #4
+    strh    r5, [d], #2            @ of step with the pixels
+    sub     p, p, #4
     b       .Lm2_try
 
 .Le_literal_first:                    @ literals go one word at a time
-    sub     r2, r2, #4
+    sub     p, p, #4
     b       .Le_literal
 
 @ The same with the words two bytes out of step with the pixels: p odd (state
@@ -1028,9 +1044,9 @@ pixpack_bulk:
 @ pixels is stitched from two words read, then goes as above.
 @ Registers as there; r3 holds the next word in its low half (zero above).
 .Lm2_try:
-    sub     lr, r2, #4
+    sub     lr, p, #4
     cmp     lr, r12
-    ldrhs   r5, [sp]
+    ldrhs   r5, [sp, #SP_S_FROM]
     cmphs   lr, r5
     blo     .Lm2_none
     m_count r5, 32, .Lm2_none, .Ls_try_o @ from the word after r4
@@ -1038,7 +1054,7 @@ pixpack_bulk:
     orr     r12, r12, #2
     mov     r3, r4, lsr #16
     mov     lr, #0                  @ the first two words first
-    ldmia   r2, {r5, r6}
+    ldmia   p, {r5, r6}
     orr     r7, r3, r5, lsl #16
     mov     r8, r5, lsr #16
     orr     r8, r8, r6, lsl #16
@@ -1052,21 +1068,21 @@ pixpack_bulk:
     bcc     .Lm2_out
     m_pairs .Lm2_out, .Lm2_failed, 1
 .Lm2_failed:
-    sub     r2, r2, #32
+    sub     p, p, #32
 .Lm2_probe_failed:
     m_sparse
-    sub     r12, r2, #4
-    ldr     r4, [r2, #-4]
+    sub     r12, p, #4
+    ldr     r4, [p, #-4]
     limits
     b       .Lm2_try
 .Lm2_out:
-    mov     r12, r2
-    ldr     r4, [r2, #-4]
+    mov     r12, p
+    ldr     r4, [p, #-4]
     limits
     b       .Lo_word
 .Lm2_none:
-    ldr     lr, [sp]
-    add     r12, r2, #28
+    ldr     lr, [sp, #SP_S_FROM]
+    add     r12, p, #28
     cmp     lr, r12
     movhi   r12, lr
     b       .Lo_word
@@ -1075,10 +1091,10 @@ pixpack_bulk:
     tst     r11, #0x8000            @ d is aligned and the words two bytes out of step
     bne     .Le_second
     mov     lr, r11
-    sub     r5, r2, #4
+    sub     r5, p, #4
     cmp     r5, r12
     blo     .Le_second
-    strh    lr, [r0], #2
+    strh    lr, [d], #2
     mov     r4, r11
     b       .Lm2_try
 
@@ -1092,7 +1108,7 @@ pixpack_bulk:
     beq     .Le_literal
     movs    lr, r4, lsl #17
     beq     .Lexit_e_loaded
-    add     r6, r0, lr, lsr #16
+    add     r6, d, lr, lsr #16
     subs    r6, r1, r6
     tstpl   r4, #0x80000000
     bmi     .Lexit_e_loaded
@@ -1101,32 +1117,32 @@ pixpack_bulk:
     fill    .Le_word_w, .Le_word_short, .Le_word_short, .Le_word_g
 .Le_word_g:                           @ a run of 4 to G_MID: the general path for a while
     bcc     .Le_word_w
-    add     r12, r2, #G_AHEAD
+    add     r12, p, #G_AHEAD
     b       .Le_word
 
 .Le_second_g:                         @ a run of 4 to G_MID: the general path for a while
     bcc     .Le_second
-    sub     r2, r2, #4
-    add     r12, r2, #G_AHEAD
+    sub     p, p, #4
+    add     r12, p, #G_AHEAD
     b       .Le_word
 
 .Le_second_try:
-    sub     lr, r2, #4
+    sub     lr, p, #4
     cmp     lr, r12
     blo     .Le_second
-    mov     r2, lr
+    mov     p, lr
     b       .Lm_try
 
 .Le_word_short:                       @ after a run of 2 or 3: are more of them coming?
-    cmp     r2, r3
+    cmp     p, r3
     bhi     .Lexit_e
-    ldmia   r2!, {r4, r11}
+    ldmia   p!, {r4, r11}
     tst     r4, #0x8000
     beq     .Le_literal_first
     eor     lr, r4, r11
     movs    lr, lr, lsl #16         @ two counts alike: perhaps a stretch of equal runs
-    subne   r2, r2, #8              @ else the general path for a while
-    addne   r12, r2, #G_AHEAD
+    subne   p, p, #8              @ else the general path for a while
+    addne   r12, p, #G_AHEAD
     bne     .Le_word
     b       .Le_same_runs
 
@@ -1136,18 +1152,18 @@ pixpack_bulk:
     .equ    L_AGAIN, 256
 .Le_literal:
     tst     r4, #0x80000000
-    tsteq   r0, #2
+    tsteq   d, #2
     bne     .Le_literal_alone         @ the high half is a count, or d is odd
-    str     r4, [r0], #4
+    str     r4, [d], #4
 .Le_block:                            @ literals from an aligned p to an aligned d
-    cmp     r2, r12
+    cmp     p, r12
     blo     .Le_word
-    cmp     r2, r3
+    cmp     p, r3
     bhi     .Le_word
-    add     lr, r0, #32
+    add     lr, d, #32
     cmp     lr, r1
     bhi     .Le_word
-    ldmia   r2, {r4-r11}
+    ldmia   p, {r4-r11}
     orr     lr, r4, r5
     orr     lr, lr, r6
     orr     lr, lr, r7
@@ -1158,37 +1174,37 @@ pixpack_bulk:
     tst     lr, #0x8000
     tsteq   lr, #0x80000000
     bne     .Le_block_failed
-    stmia   r0!, {r4-r11}
-    add     r2, r2, #32
+    stmia   d!, {r4-r11}
+    add     p, p, #32
     b       .Le_block
 .Le_block_failed:                     @ a count word among them: no block for a while
-    add     r12, r2, #L_AGAIN
-    add     r2, r2, #4
+    add     r12, p, #L_AGAIN
+    add     p, p, #4
     b       .Le_loaded
 
 .Le_literal_alone:
-    strh    r4, [r0], #2
+    strh    r4, [d], #2
     b       .Lo_word
 
 @ State O word by word, at a word boundary: the next word is the high half of r4.
 .Lo_check_w:
-    cmp     r0, r1
+    cmp     d, r1
     bhi     .Lexit_o
 .Lo_word_w:
     tst     r4, #0x80000000
     bne     .Lo_count
 .Lo_literal_word:
-    tst     r0, #2
+    tst     d, #2
     bne     .Lo_literal
 .Lo_block:                            @ literals stitched from two words each
-    cmp     r2, r12
+    cmp     p, r12
     blo     .Lo_literal
-    cmp     r2, r3
+    cmp     p, r3
     bhi     .Lo_literal
-    add     lr, r0, #28
+    add     lr, d, #28
     cmp     lr, r1
     bhi     .Lo_literal
-    ldmia   r2, {r5-r11}
+    ldmia   p, {r5-r11}
     orr     lr, r5, r6
     orr     lr, lr, r7
     orr     lr, lr, r8
@@ -1199,25 +1215,25 @@ pixpack_bulk:
     tsteq   lr, #0x80000000
     bne     .Lo_block_failed
     stitch_pairs r4, r5, r6, r7, r8, r9, r10, r11
-    stmia   r0!, {r4-r10}
+    stmia   d!, {r4-r10}
     mov     r4, r11
-    add     r2, r2, #28
+    add     p, p, #28
     b       .Lo_word
 .Lo_block_failed:
-    add     r12, r2, #L_AGAIN - 4
+    add     r12, p, #L_AGAIN - 4
 .Lo_literal:
     mov     lr, r4, lsr #16
-    strh    lr, [r0], #2
+    strh    lr, [d], #2
     b       .Le_word
 
 .Lo_count:                            @ the colour is the low half of the next word
-    cmp     r2, r3
+    cmp     p, r3
     bhi     .Lexit_o
     mov     lr, r4, lsr #16
     movs    lr, lr, lsl #17
     beq     .Lexit_o
-    ldmia   r2!, {r4, r11}
-    add     r6, r0, lr, lsr #16
+    ldmia   p!, {r4, r11}
+    add     r6, d, lr, lsr #16
     subs    r6, r1, r6
     movpls  r7, r4, lsl #16
     bmi     .Lexit_o_loaded2
@@ -1225,8 +1241,8 @@ pixpack_bulk:
     fill    .Lo_second, .Lo_second_short_a, .Lo_second_short, .Lo_second_g
 .Lo_second_g:                         @ a run of 4 to G_MID: the general path for a while
     bcc     .Lo_second
-    sub     r2, r2, #4
-    add     r12, r2, #G_AHEAD
+    sub     p, p, #4
+    add     r12, p, #G_AHEAD
     b       .Lo_word
 
 .Lo_second:                           @ the next word is the high half of r4, then r11
@@ -1236,7 +1252,7 @@ pixpack_bulk:
     movs    lr, lr, lsl #17
     beq     .Lexit_o_loaded
     mov     r4, r11
-    add     r6, r0, lr, lsr #16
+    add     r6, d, lr, lsr #16
     subs    r6, r1, r6
     movpls  r7, r4, lsl #16
     bmi     .Lexit_o_loaded
@@ -1244,16 +1260,16 @@ pixpack_bulk:
     fill    .Lo_word_w, , , .Lo_word_g
 .Lo_word_g:
     bcc     .Lo_word_w
-    add     r12, r2, #G_AHEAD
+    add     r12, p, #G_AHEAD
     b       .Lo_word
 .Lo_second_short_a:                   @ after a run of 2 or 3 to an aligned d, the words
     tst     r4, #0x80000000         @ two bytes out of step: singles and runs of 2?
     bne     .Lo_second
-    sub     r2, r2, #4
+    sub     p, p, #4
     b       .Lm2_try
 
 .Lo_second_short:                     @ after a run of 2 or 3 to an odd d: singles and runs of 2?
-    sub     lr, r2, #4              @ one pixel makes d aligned, and the rest go in step
+    sub     lr, p, #4              @ one pixel makes d aligned, and the rest go in step
     cmp     lr, r12
     blo     .Lo_second
     tst     r4, #0x80000000
@@ -1264,30 +1280,30 @@ pixpack_bulk:
     bne     .Lo_second
     tst     r11, #0x8000
     bne     .Lo_second
-    strh    r11, [r0], #2           @ its first pixel; the colour word stands for the second
-    sub     r2, r2, #4
+    strh    r11, [d], #2           @ its first pixel; the colour word stands for the second
+    sub     p, p, #4
     b       .Lm_try
 .Lo_short_single:
     mov     lr, r4, lsr #16
-    strh    lr, [r0], #2
-    sub     r2, r2, #4
+    strh    lr, [d], #2
+    sub     p, p, #4
     b       .Lm_try
 .Lo_second_literal:
-    sub     r2, r2, #4
+    sub     p, p, #4
     b       .Lo_literal_word
 
 @ Hands back d and the address of the next word.
 .Lexit_o_loaded2:
-    sub     r2, r2, #4
+    sub     p, p, #4
 .Lexit_o_loaded:
-    sub     r2, r2, #4
+    sub     p, p, #4
 .Lexit_o:
-    sub     r2, r2, #2
+    sub     p, p, #2
     b       .Lexit_e
 .Lexit_e_loaded2:
-    sub     r2, r2, #4
+    sub     p, p, #4
 .Lexit_e_loaded:
-    sub     r2, r2, #4
+    sub     p, p, #4
 @ The words near the ends, and whatever the paths above leave, one at a time
 @ up to dend and pend exactly: a run that does not fit is stored up to dend
 @ and the rest left in the cursor. Hands back at a count word not followed by
@@ -1295,55 +1311,68 @@ pixpack_bulk:
 @ run where both ends are more than T_RESUME bytes away.
     .equ    T_RESUME, 64
 .Lexit_e:
-    ldr     r12, [sp, #16]
-    ldr     r1, [r12, #CUR_DEND]
-    ldr     r3, [r12, #CUR_PEND]
+    dend    .req r1
+    pend    .req r3
+    word    .req r4                 @ the word at p
+    colour  .req r5                 @ a run's colour word, then in both halves
+    t       .req r6                 @ scratch
+    ldr     r12, [sp, #SP_CURSOR]
+    ldr     dend, [r12, #CUR_DEND]
+    ldr     pend, [r12, #CUR_PEND]
 .Ltail_word:
-    cmp     r0, r1
-    cmpne   r2, r3
+    cmp     d, dend
+    cmpne   p, pend
     beq     .Lleave
-    ldrh    r4, [r2], #2
-    tst     r4, #0x8000
+    ldrh    word, [p], #2
+    tst     word, #0x8000
     bne     .Ltail_count
-    strh    r4, [r0], #2
+    strh    word, [d], #2
     b       .Ltail_word
 .Ltail_count:
-    cmp     r2, r3
+    cmp     p, pend
     beq     .Ltail_back             @ no colour word
-    ldrh    r5, [r2], #2
-    tst     r5, #0x8000
-    subne   r2, r2, #2
+    ldrh    colour, [p], #2
+    tst     colour, #0x8000
+    subne   p, p, #2
     bne     .Ltail_back             @ a count where the colour should be
-    bic     r4, r4, #0x8000
-    sub     r6, r1, r0
-    subs    r6, r4, r6, lsr #1      @ HI: r6 pixels past dend
+    bic     word, word, #0x8000
+    sub     t, dend, d
+    subs    t, word, t, lsr #1      @ HI: t pixels past dend
     bhi     .Ltail_cut
-    orr     r5, r5, r5, lsl #16
+    orr     colour, colour, colour, lsl #16
     bl      .Lfill
-    sub     r6, r1, r0
-    cmp     r6, #T_RESUME
-    subhi   r6, r3, r2
-    cmphi   r6, #T_RESUME
+    sub     t, dend, d
+    cmp     t, #T_RESUME
+    subhi   t, pend, p
+    cmphi   t, #T_RESUME
     bls     .Ltail_word
     b       .Lenter
 .Ltail_cut:
-    ldr     r12, [sp, #16]
-    str     r6, [r12, #CUR_RUN]
-    str     r5, [r12, #CUR_COLOUR]
-    sub     r4, r4, r6
-    orr     r5, r5, r5, lsl #16
+    ldr     r12, [sp, #SP_CURSOR]
+    str     t, [r12, #CUR_RUN]
+    str     colour, [r12, #CUR_COLOUR]
+    sub     word, word, t
+    orr     colour, colour, colour, lsl #16
     bl      .Lfill
     b       .Lleave
 .Ltail_back:
-    sub     r2, r2, #2              @ back at the count
+    sub     p, p, #2              @ back at the count
+    .unreq  dend
+    .unreq  pend
+    .unreq  word
+    .unreq  colour
+    .unreq  t
 .Lleave:
-    add     sp, sp, #16
+    add     sp, sp, #SP_CURSOR
     pop     {r3}
-    str     r0, [r3, #CUR_D]
-    str     r2, [r3, #CUR_P]
+    str     d, [r3, #CUR_D]
+    str     p, [r3, #CUR_P]
     pop     {r4-r11, lr}
     add     sp, sp, #4
     bx      lr
+
+    .unreq  d
+    .unreq  p
 
 @ Stores r4 pixels (r4 >= 0) of r5 (the colour in both halves) from r0 on,
 @ sixteen a store; r0 ends past them. Uses r4 and r6-r12.

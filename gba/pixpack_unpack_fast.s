@@ -27,8 +27,8 @@
 @ blocks of singles and runs of 2 (dense, m_*; sparse, s_*); the tail, the
 @ fill it shares with the run left from the last span.
 @
-@ Registers outside the general path and the blocks: r0 d, r1 dend - 32
-@ bytes, r2 p (aligned), r3 pend - 32 bytes, r4 current word, r5 colour in
+@ Registers outside the general path and the blocks: r0 d, r1 dend - E_ROOM
+@ bytes, r2 p (aligned), r3 pend - E_ROOM bytes, r4 current word, r5 colour in
 @ both halves, r12 no block tried below this p (set where one failed), lr
 @ run length << 17 or scratch.
 
@@ -142,13 +142,18 @@
     b       1b                      @ C clear: \mid knows a long run
 .endm
 
-@ r1 and r3 again: dend and pend, each less 32 bytes, from the cursor on the stack.
+@ The paths away from the ends stop where d or p passes its limit, dend or
+@ pend less E_ROOM bytes: they may run up to 4 bytes past it and read or
+@ write a block from there.
+    .equ    E_ROOM, 32
+
+@ r1 and r3 again: the limits of d and p, from the cursor on the stack.
 .macro limits
     ldr     lr, [sp, #SP_CURSOR]
-    ldr     r1, [lr, #4]
-    ldr     r3, [lr, #12]
-    sub     r1, r1, #32
-    sub     r3, r3, #32
+    ldr     r1, [lr, #CUR_DEND]
+    ldr     r3, [lr, #CUR_PEND]
+    sub     r1, r1, #E_ROOM
+    sub     r3, r3, #E_ROOM
 .endm
 
 pixpack_bulk:
@@ -176,8 +181,8 @@ pixpack_bulk:
     d       .req r0
     p       .req r2
 .Lenter:                            @ r0-r3 d, dend, p, pend
-    sub     r1, r1, #32
-    sub     r3, r3, #32
+    sub     r1, r1, #E_ROOM
+    sub     r3, r3, #E_ROOM
     mov     r12, #0
     cmp     d, r1
     bhi     .Lexit_e
@@ -374,7 +379,7 @@ pixpack_bulk:
     cmp     r12, lr
     movhi   r12, lr
     sub     r12, r12, p
-    sub     lr, r1, #G_MOST - 32    @ and the first d
+    sub     lr, r1, #G_MOST - E_ROOM    @ and the first d
     sub     lr, lr, d
     cmp     r12, lr, asr #3         @ p moves 32 bytes a block, d up to G_MOST
     movgt   r12, lr, asr #3
@@ -719,7 +724,7 @@ pixpack_bulk:
 @ as where the stretch began. Uses \tmp and lr.
 .macro m_count tmp, ahead, none, sparse
     str     d, [sp, #SP_S_START]
-    add     lr, r1, #32
+    add     lr, r1, #E_ROOM
     sub     lr, lr, d              @ bytes to dend
     add     \tmp, r3, #\ahead
     sub     \tmp, \tmp, p

@@ -220,6 +220,9 @@ pixpack_bulk:
 @ skip), r3 G_CHAIN << 17 but in g_fill, r1 scratch.
     .equ    G_CHAIN, 15             @ the longest run a position stores itself
     .equ    G_MOST, 16 * G_CHAIN    @ bytes a block writes at most: eight such runs
+    .if     G_CHAIN & (G_CHAIN + 1)
+    .error  "G_CHAIN is one less than a power of two (the EOR in g_at)"
+    .endif
 
 @ r3 := G_CHAIN << 17: a count word shifted by 17 and EORed with it leaves
 @ (G_CHAIN - n) << 17 where n <= G_CHAIN.
@@ -389,17 +392,17 @@ pixpack_bulk:
     g_test
 .endm
 
-@ A run of n > 12 pixels (r1 = n << 17) stays in the general path where it is
-@ shorter than G_BIG pixels and fits before dend with the rest of its block,
-@ the most that seven runs of 12 make; the blocks counted then end with this
-@ one, as they were counted for runs of up to 12. Returns HI where it does
-@ not stay. Uses r12.
+@ A run of n > G_CHAIN pixels (r1 = n << 17) stays in the general path where
+@ it is shorter than G_BIG pixels and fits before dend with the rest of its
+@ block, the most that seven runs of G_CHAIN make; the blocks counted then
+@ end with this one, as they were counted for runs of up to G_CHAIN. Returns
+@ HI where it does not stay. Uses r12.
     .equ    G_BIG, 32
 .Lg_room:
     cmp     r1, #G_BIG << 17
     bhs     1f
     ldr     r12, [sp, #SP_CURSOR]
-    ldr     r12, [r12, #4]          @ dend
+    ldr     r12, [r12, #CUR_DEND]
     sub     r12, r12, #G_MOST - 2 * G_CHAIN
     sub     r12, r12, d
     cmp     r12, r1, lsr #16

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Decode cycles of every 240 x 160 test ROM in mGBA, at the wait states after
-# reset and at WAITCNT 0x4317 (the usual setting of GBA programs). The emulated
-# cycle counts are exact and repeatable. Goal: each below one frame, 280,896
-# cycles, at 0x4317.
+# Decode cycles at WAITCNT 0x4317 (the usual setting of GBA programs) of every
+# 240 x 160 test ROM in mGBA, for each tier of the decoder (arm, the default;
+# fast; plain, the C alone as Thumb code in ROM), as cycles and frames, with
+# the IWRAM each tier takes. Goals of the default: one colour at most 0.2
+# frames, noise 0.6, photographs 1.4 (photo, coffee, chelsea).
 #
 #   bench/gba_cycles.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+source bench/gba_common.sh
 cmake --build "$build" --target gba_roms gba_run >/dev/null
-dir=$build/tests/gba
-frame=280896
-printf '%-12s %14s %14s %11s\n' picture "WAITCNT 0" "WAITCNT 0x4317" "of a frame"
-for name in one_colour gradient runs noise mixed runs2 runs3 runs21 runs2to8 runs2odd runs12 runs123 runs312 picked photo; do
-  read -r fast slow < <("$dir/gba_run" "$dir/$name/${name}_arm.gba" --cycles)
-  printf '%-12s %14d %14d %10d%%\n' "$name" "$slow" "$fast" $((fast * 100 / frame))
+tier_header picture
+for name in "${pictures[@]}"; do
+  printf '%-18s' "$name"
+  for tier in "${tiers[@]}"; do
+    read -r cycles _ < <("$gba/gba_run" "$gba/$name/${name}_$tier.gba" --cycles)
+    printf ' %10d %5s' "$cycles" "$(frames "$cycles")"
+  done
+  echo
 done
+iwram_line

@@ -204,9 +204,10 @@ HOT static int finish(const struct pixpack_cursor *c)
 }
 
 /* A stream of `rows` rows of `width` pixels, `stride` apart; contiguous rows
- * as one. */
-HOT static void start(pixpack_stream *s, uint16_t *dst, size_t stride, size_t width, size_t rows,
-                      const uint16_t *src, size_t src_words)
+ * as one. Set-up and the one-shot functions stay out of IWRAM: they run once
+ * a picture. */
+static void start(pixpack_stream *s, uint16_t *dst, size_t stride, size_t width, size_t rows,
+                  const uint16_t *src, size_t src_words)
 {
     if (width == stride || rows <= 1 || width == 0) {
         width *= rows;
@@ -223,15 +224,14 @@ HOT static void start(pixpack_stream *s, uint16_t *dst, size_t stride, size_t wi
     s->status = PIXPACK_MORE;
 }
 
-HOT void pixpack_stream_init(pixpack_stream *s, uint16_t *dst, size_t dst_pixels,
-                             const uint16_t *src, size_t src_words)
+void pixpack_stream_init(pixpack_stream *s, uint16_t *dst, size_t dst_pixels, const uint16_t *src,
+                         size_t src_words)
 {
     start(s, dst, dst_pixels, dst_pixels, 1, src, src_words);
 }
 
-HOT void pixpack_stream_init_rect(pixpack_stream *s, uint16_t *dst, size_t dst_stride,
-                                  size_t width, size_t height, const uint16_t *src,
-                                  size_t src_words)
+void pixpack_stream_init_rect(pixpack_stream *s, uint16_t *dst, size_t dst_stride, size_t width,
+                              size_t height, const uint16_t *src, size_t src_words)
 {
     start(s, dst, dst_stride, width, height, src, src_words);
 }
@@ -276,15 +276,15 @@ HOT int pixpack_stream_step(pixpack_stream *s, size_t max_pixels)
 }
 
 /* The one-shot functions: a stream in one step. */
-HOT int pixpack_unpack(uint16_t *dst, size_t dst_pixels, const uint16_t *src, size_t src_words)
+int pixpack_unpack(uint16_t *dst, size_t dst_pixels, const uint16_t *src, size_t src_words)
 {
     pixpack_stream s;
     pixpack_stream_init(&s, dst, dst_pixels, src, src_words);
     return pixpack_stream_step(&s, SIZE_MAX);
 }
 
-HOT int pixpack_unpack_rect(uint16_t *dst, size_t dst_stride, size_t width, size_t height,
-                            const uint16_t *src, size_t src_words)
+int pixpack_unpack_rect(uint16_t *dst, size_t dst_stride, size_t width, size_t height,
+                        const uint16_t *src, size_t src_words)
 {
     pixpack_stream s;
     pixpack_stream_init_rect(&s, dst, dst_stride, width, height, src, src_words);

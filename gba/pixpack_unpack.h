@@ -23,10 +23,11 @@
  *
  * On the GBA the hot path is ARM code in internal work RAM (section ".iwram",
  * which start-up code copies there): pixpack_unpack_arm.s, or the larger and
- * faster pixpack_unpack_fast.s, built beside this file, which then stays in
- * the default text section, Thumb or ARM as the game builds it. Define
- * PIXPACK_NO_ASM for the C loop alone, in IWRAM, or with PIXPACK_NO_IWRAM too
- * in the default text section, at a fraction of the speed.
+ * faster pixpack_unpack_fast.s, built beside pixpack_unpack.c, which then does
+ * only set-up, row ends and errors, from the default text section, Thumb or
+ * ARM as the game builds it. Define PIXPACK_NO_ASM for the C loop alone, in
+ * IWRAM, or with PIXPACK_NO_IWRAM too in the default text section, at a
+ * fraction of the speed.
  */
 
 #include <stddef.h>

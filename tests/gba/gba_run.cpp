@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gba_run: %s: %d faults\n", opt.rom.c_str(), faults);
     return 1;
   }
-  std::printf("%s: as expected; decode took %u cycles at WAITCNT 0x4317, %u at 0\n",
-              opt.rom.c_str(), r.cycles, r.cycles_slow);
+  std::printf("%s: as expected; decode took %u cycles at WAITCNT 0x4317, %u at 0, in %u calls\n",
+              opt.rom.c_str(), r.cycles, r.cycles_slow, r.steps);
   return 0;
 }

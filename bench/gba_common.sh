@@ -1,0 +1,70 @@
+# Shared by the GBA benchmarks, sourced from the top of the checkout with
+# $build set: the decoder's tiers, their objects and IWRAM, and test ROMs.
+# Emulated cycle counts are exact and repeatable; one frame is 280,896.
+
+gba=$build/tests/gba
+tiers=(arm fast plain)  # the default first
+frame=280896
+step=2400               # pixels a step of a stream: a 240 x 160 screen in 16
+flags=(-mcpu=arm7tdmi -mthumb -mthumb-interwork -O2 -std=c99 -ffreestanding -nostdlib
+       -fno-tree-loop-distribute-patterns)
+
+# tier_objects TIER: the objects of the files a game adds for that tier
+tier_objects() {
+  case $1 in
+    plain) echo "$gba/plain/pixpack_unpack.o" ;;
+    *) echo "$gba/$1/pixpack_unpack.o $gba/$1/pixpack_unpack_$1.o" ;;
+  esac
+}
+
+# iwram_bytes TIER: the bytes of its objects' .iwram sections
+iwram_bytes() {
+  # shellcheck disable=SC2046
+  arm-none-eabi-size -A $(tier_objects "$1") | awk '$1 ~ /^\.iwram/ {n += $2} END {print n + 0}'
+}
+
+# frames CYCLES: as frames, to two places
+frames() { awk -v c="$1" -v f="$frame" 'BEGIN {printf "%.2f", c / f}'; }
+
+# tier_header FIRST: a header line, FIRST then a column of two for each tier
+tier_header() {
+  printf '%-18s' "$1"
+  for tier in "${tiers[@]}"; do printf ' %16s' "$tier"; done
+  echo
+}
+
+# iwram_line: the IWRAM bytes under each tier's columns
+iwram_line() {
+  printf '%-18s' "IWRAM bytes"
+  for tier in "${tiers[@]}"; do printf ' %16d' "$(iwram_bytes "$tier")"; done
+  echo
+}
+
+# picture_rom DIR TIER OUT [DEFINES...]: the test ROM for DIR/picture.c
+picture_rom() {
+  local dir=$1 tier=$2 out=$3
+  shift 3
+  # shellcheck disable=SC2046
+  arm-none-eabi-gcc "${flags[@]}" "$@" -I"$dir" -Itests/gba -Igba -T tests/gba/gba.ld \
+    "$gba/crt0.o" tests/gba/main.c $(tier_objects "$tier") -lgcc -o "$out.elf"
+  arm-none-eabi-objcopy -O binary "$out.elf" "$out"
+}
+
+# mix_roms KIND DIR: a 240 x 160 picture of KIND (of tests/gba/test_pictures.h)
+# in DIR, checked pixel for pixel on each tier, with DIR/TIER.gba and
+# DIR/TIER_stream.gba, the one-shot and the stream ROM
+mix_roms() {
+  local kind=$1 dir=$2 tier
+  "$gba/make_test_picture" "$kind" 240 160 "$dir/picture.bmp"
+  "$build/cli/pixpack-convert" -o "$dir/picture.c" -n picture "$dir/picture.bmp"
+  for tier in "${tiers[@]}"; do
+    picture_rom "$dir" "$tier" "$dir/$tier.gba"
+    picture_rom "$dir" "$tier" "$dir/${tier}_stream.gba" -DCASE_STEP=$step
+    "$gba/gba_run" "$dir/$tier.gba" --picture "$dir/picture.bmp" >/dev/null
+    "$gba/gba_run" "$dir/${tier}_stream.gba" --picture "$dir/picture.bmp" >/dev/null
+  done
+}
+
+# The 240 x 160 cases of tests/gba/CMakeLists.txt, built there.
+pictures=(one_colour gradient runs noise mixed runs2 runs3 runs21 runs2to8 runs2odd runs12 runs123
+          runs312 picked photo coffee chelsea)

@@ -22,6 +22,11 @@
 @ general path takes everything else sixteen words a block; the tail
 @ (exit_e) the last words before either end, one at a time.
 @
+@ What the block paths learn about the words (where blocks fail, the mode of
+@ the dense ones, the stretches of runs of 3 left to the other paths for
+@ S_AWAY bytes) lives in this call's frame: each span starts afresh, so a
+@ picture unpacked in many short spans takes the slower paths more often.
+@
 @ The sections below, in order: the entry and its frame; the general path;
 @ the word-by-word paths of states E and O with their equal-run blocks; the
 @ blocks of singles and runs of 2 (dense, m_*; sparse, s_*); the tail, the

@@ -377,6 +377,15 @@ pixpack_bulk:
     .endif
 .endm
 
+@ On to \words where d is too near dend for a block (g_count would find none
+@ for that alone, and the general path then goes word by word): the last
+@ G_MOST bytes or so of a span skip it at once. Uses lr.
+.macro g_near words
+    sub     lr, r1, #G_MOST + 8 - E_ROOM
+    cmp     d, lr
+    bhi     \words
+.endm
+
 @ r12 := the blocks that may start from here, at least one, and r3 as the
 @ general path has it, else on to \none with r12 lost (r1 and r3 as outside
 @ it). Uses lr.
@@ -445,6 +454,7 @@ pixpack_bulk:
 .Le_word:
     cmp     p, r12                 @ blocks may be tried
     bhs     .Lg_blocks
+    g_near  .Le_check_w
     str     r12, [sp, #SP_G_SAVE]
     g_count .Lg_stop
 .Le_word_go:
@@ -475,6 +485,7 @@ pixpack_bulk:
     sub     lr, p, #4
     cmp     lr, r12                 @ blocks may be tried: word by word
     bhs     .Lo_check_w
+    g_near  .Lo_check_w
     sub     p, p, #4
     str     r12, [sp, #SP_G_SAVE]
     g_count .Lo_stop

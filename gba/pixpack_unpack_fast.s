@@ -603,11 +603,12 @@ pixpack_bulk:
 .endm
 
 @ Two runs of the same length: runs of 2 and of 3 go a block at a time from an
-@ aligned d, eight and four count-colour words a block (in r12 their count word).
+@ aligned d, eight and four count-colour words a block (in r12 their count word),
+@ tried wherever two such runs meet, whatever the threshold in r12 says: a
+@ failed block costs little, and a stretch of them left word by word much.
 .Le_same_runs:
     mov     lr, r4, lsl #17
     cmp     lr, #3 << 17
-    cmpls   r12, p
     bhi     .Le_run
     tst     d, #2
     bne     .Le_same_odd

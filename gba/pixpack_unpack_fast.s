@@ -378,8 +378,8 @@ pixpack_bulk:
 .endm
 
 @ On to \words where d is too near dend for a block (g_count would find none
-@ for that alone, and the general path then goes word by word): the last
-@ G_MOST bytes or so of a span skip it at once. Uses lr.
+@ for that alone): the last G_MOST bytes or so of a span go to the tail at
+@ once, which there costs less than the paths word by word. Uses lr.
 .macro g_near words
     sub     lr, r1, #G_MOST + 8 - E_ROOM
     cmp     d, lr
@@ -454,7 +454,7 @@ pixpack_bulk:
 .Le_word:
     cmp     p, r12                 @ blocks may be tried
     bhs     .Lg_blocks
-    g_near  .Le_check_w
+    g_near  .Lexit_e
     str     r12, [sp, #SP_G_SAVE]
     g_count .Lg_stop
 .Le_word_go:
@@ -485,7 +485,7 @@ pixpack_bulk:
     sub     lr, p, #4
     cmp     lr, r12                 @ blocks may be tried: word by word
     bhs     .Lo_check_w
-    g_near  .Lo_check_w
+    g_near  .Lexit_o
     sub     p, p, #4
     str     r12, [sp, #SP_G_SAVE]
     g_count .Lo_stop
@@ -1329,12 +1329,19 @@ pixpack_bulk:
     sub     p, p, #4
 .Lexit_e_loaded:
     sub     p, p, #4
-@ The words near the ends, and whatever the paths above leave, one at a time
-@ up to dend and pend exactly: a run that does not fit is stored up to dend
-@ and the rest left in the cursor. Hands back at a count word not followed by
-@ a colour word (the C reports it), and goes back to the paths above after a
-@ run where both ends are more than T_RESUME bytes away.
-    .equ    T_RESUME, 64
+@ ---- The tail ----
+@
+@ The words near the ends (within G_MOST bytes or so of dend, E_ROOM of
+@ pend), and whatever the paths above leave, one at a time up to dend and
+@ pend exactly: a run that does not fit is stored up to dend and the rest
+@ left in the cursor. Hands back at a count word not followed by a colour
+@ word (the C reports it), and goes back to the paths above after a long
+@ run, or one of none, where both ends are more than T_RESUME bytes away.
+@
+@ Expects: r0 d, r2 p at the next word (any alignment), the frame.
+@ Leaves (.Lleave): d and p in the cursor, the frame popped.
+    .equ    T_RESUME, G_MOST + 64
+    .equ    T_SHORT, 16             @ runs shorter than this without .Lfill
 .Lexit_e:
     dend    .req r1
     pend    .req r3
@@ -1345,6 +1352,7 @@ pixpack_bulk:
     ldr     dend, [r12, #CUR_DEND]
     ldr     pend, [r12, #CUR_PEND]
 .Ltail_word:
+    .rept   2                       @ two literals a turn
     cmp     d, dend
     cmpne   p, pend
     beq     .Lleave
@@ -1352,6 +1360,7 @@ pixpack_bulk:
     tst     word, #0x8000
     bne     .Ltail_count
     strh    word, [d], #2
+    .endr
     b       .Ltail_word
 .Ltail_count:
     cmp     p, pend
@@ -1365,6 +1374,21 @@ pixpack_bulk:
     subs    t, word, t, lsr #1      @ HI: t pixels past dend
     bhi     .Ltail_cut
     orr     colour, colour, colour, lsl #16
+    sub     t, word, #1
+    cmp     t, #T_SHORT - 1
+    bhs     .Ltail_long             @ a long run, or one of none
+    tst     d, #2                   @ a short run two pixels a store
+    strneh  colour, [d], #2
+    subne   word, word, #1
+    subs    word, word, #2
+    bmi     2f
+1:  str     colour, [d], #4
+    subs    word, word, #2
+    bpl     1b
+2:  tst     word, #1                @ -1: one pixel more, -2: none
+    strneh  colour, [d], #2
+    b       .Ltail_word
+.Ltail_long:
     bl      .Lfill
     sub     t, dend, d
     cmp     t, #T_RESUME

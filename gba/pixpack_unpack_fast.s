@@ -377,13 +377,43 @@ pixpack_bulk:
     .endif
 .endm
 
-@ On to \words where d is too near dend for a block (g_count would find none
-@ for that alone): the last G_MOST bytes or so of a span go to the tail at
-@ once, which there costs less than the paths word by word. Uses lr.
+@ On to \near where d is too near dend for a block of G_MOST bytes (g_count
+@ would find none for that alone): the last blocks of a span go one at a time
+@ where g_peek finds room for them, then the tail takes the rest, which costs
+@ less there than the paths word by word. Uses lr.
 .macro g_near words
     sub     lr, r1, #G_MOST + 8 - E_ROOM
     cmp     d, lr
     bhi     \words
+.endm
+
+@ Near dend: the block at p alone (p aligned, below the threshold) where the
+@ most its words can write, a pixel a word and n more for each count, fits
+@ before dend; then on at \entry with r12 1, else at \fail. Uses r1, r4-r12
+@ and lr; r1 and r3 as outside the general path on the way to \fail.
+.macro g_peek fail, entry
+    cmp     p, r3                   @ its 32 bytes before pend
+    bhi     \fail
+    ldmia   p, {r4-r11}
+    mov     lr, #0                  @ the n of the counts, << 12
+    .irp w, r4, r5, r6, r7, r8, r9, r10, r11
+    movs    r1, \w, lsl #17         @ C: a count in the low half, r1 its n << 17
+    addcs   lr, lr, r1, lsr #5
+    movs    r1, \w, asr #16         @ N: a count in the high half, r1 its n - 0x8000
+    addmi   lr, lr, r1, lsl #12
+    addmi   lr, lr, #0x8000 << 12
+    .endr
+    ldr     r1, [sp, #SP_CURSOR]
+    ldr     r12, [r1, #CUR_DEND]
+    add     r1, d, #32              @ a pixel a word
+    add     r1, r1, lr, lsr #11     @ and n more a count, two bytes a pixel
+    cmp     r1, r12
+    sub     r1, r12, #E_ROOM
+    bhi     \fail
+    add     p, p, #32
+    mov     r12, #1
+    g_test
+    b       \entry
 .endm
 
 @ r12 := the blocks that may start from here, at least one, and r3 as the
@@ -392,7 +422,7 @@ pixpack_bulk:
 .macro g_count none
     limits
     ldr     lr, [sp, #SP_G_SAVE]
-    add     r12, r3, #2             @ the first p a block may not start at
+    add     r12, r3, #34             @ the first p a block may not start at
     cmp     r12, lr
     movhi   r12, lr
     sub     r12, r12, p
@@ -454,8 +484,8 @@ pixpack_bulk:
 .Le_word:
     cmp     p, r12                 @ blocks may be tried
     bhs     .Lg_blocks
-    g_near  .Lexit_e
     str     r12, [sp, #SP_G_SAVE]
+    g_near  .Lg_peek_e
     g_count .Lg_stop
 .Le_word_go:
     ldmia   p!, {r4-r11}
@@ -464,8 +494,21 @@ pixpack_bulk:
     .endr
     g_next
 .Lg_recount:
+    limits
+    g_near  .Lg_peek_r
     g_count .Lg_stop
     b       .Le_word_go
+.Lg_peek_r:                         @ near dend below the threshold: one block more?
+    ldr     lr, [sp, #SP_G_SAVE]
+    cmp     p, lr
+    bhs     .Lg_stop
+.Lg_peek_e:
+    g_peek  .Lexit_e, .Lg_pos0
+.Lg_peek_o:
+    g_peek  .Lg_peek_no, .Lg_pos1
+.Lg_peek_no:
+    add     p, p, #2                @ the high half of the word at p is next
+    b       .Lexit_e
 .Lg_stop:
     ldr     r12, [sp, #SP_G_SAVE]
 @ The general path has stopped: near an end, word by word; at r12, blocks
@@ -485,9 +528,9 @@ pixpack_bulk:
     sub     lr, p, #4
     cmp     lr, r12                 @ blocks may be tried: word by word
     bhs     .Lo_check_w
-    g_near  .Lexit_o
     sub     p, p, #4
     str     r12, [sp, #SP_G_SAVE]
+    g_near  .Lg_peek_o
     g_count .Lo_stop
     ldmia   p!, {r4-r11}
     b       .Lg_pos1

@@ -8,12 +8,15 @@
 // --cycles prints only "CYCLES_0x4317 CYCLES_0", --step-cycles only the sum of
 // the calls, the slowest and their number at 0x4317.
 // --self-check runs a ROM that checks itself and reports its mismatches as status.
+// --save-frame PNG, with either, also saves the screen the ROM shows at the end.
 
 // flags.h first: without it the other headers lay struct mCore out differently.
+// clang-format off
+#include <mgba/flags.h>
 #include <mgba/core/config.h>
 #include <mgba/core/core.h>
 #include <mgba/core/log.h>
-#include <mgba/flags.h>
+// clang-format on
 
 #include <QImage>
 #include <cstdarg>
@@ -30,10 +33,10 @@
 namespace {
 
 constexpr int screen_width = 240, screen_height = 160;
-constexpr int frame_limit = 6000;  // a hundred seconds of GBA time; the probes take up to 3,000
+constexpr int frame_limit = 12000;  // two hundred seconds of GBA time; the probes take up to 5,600
 
 struct options {
-  std::string rom, picture;
+  std::string rom, picture, save_frame;
   int x = 0, y = 0;
   int expect = PIXPACK_OK;
   int steps = 0;  // 0: any number
@@ -73,6 +76,8 @@ bool parse(int argc, char** argv, options& opt) {
       opt.steps = std::stoi(argv[++i]);
     } else if (a == "--cycles") {
       opt.cycles_only = true;
+    } else if (a == "--save-frame" && i + 1 < argc) {
+      opt.save_frame = argv[++i];
     } else if (a == "--step-cycles") {
       opt.step_cycles_only = true;
     } else if (a == "--self-check") {
@@ -94,7 +99,8 @@ int main(int argc, char** argv) {
     std::fputs(
         "usage: gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--steps N]\n"
         "                   [--cycles | --step-cycles]\n"
-        "       gba_run ROM --self-check\n",
+        "       gba_run ROM --self-check\n"
+        "       either with --save-frame PNG\n",
         stderr);
     return 2;
   }
@@ -136,6 +142,16 @@ int main(int argc, char** argv) {
   core->runFrame(core.get());
   core->runFrame(core.get());
   const rom_report r = read_report();
+  if (!opt.save_frame.empty()) {
+    QImage shown(screen_width, screen_height, QImage::Format_RGB32);
+    for (int y = 0; y < screen_height; ++y)
+      for (int x = 0; x < screen_width; ++x) {
+        const color_t c = frame[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+        shown.setPixel(x, y, qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)));
+      }
+    if (!shown.save(QString::fromLocal8Bit(opt.save_frame.c_str()), "PNG"))
+      return fail(opt.rom, "cannot write the frame to " + opt.save_frame);
+  }
 
   if (opt.self_check) {
     if (r.status != 0)

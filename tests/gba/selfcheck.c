@@ -1,8 +1,9 @@
 /* A test ROM without a picture: random word streams unpacked by the decoder
  * as built for the GBA (its ARM bulk included), at once and in steps, and by
  * a plain loop, at every alignment of words and pixels, with the destination
- * too small, too large and exact. Reports the number of mismatches as its
- * status. */
+ * too small, too large and exact; built with SELFCHECK_TAILS=1, mixes of runs
+ * cut and damaged at every distance from the end of the destination instead.
+ * Reports the number of mismatches as its status. */
 
 #include "gba.h"
 #include "pixpack_unpack.h"
@@ -236,8 +237,8 @@ static void check_aligned(size_t count, size_t pixels)
     place(count, 0);
 }
 
-/* The same as a stream in steps of random sizes, short and long: what the
- * one-shot function gives, also on error. */
+/* As check(), as a stream in steps of random sizes, none, short and long:
+ * what the one-shot function gives, also on error. */
 static void check_stream(const u16 *src, size_t count, size_t pixels, unsigned dst_shift)
 {
     size_t len = wipe(pixels);
@@ -320,13 +321,16 @@ static void check_near_end(void)
  * pixels of one of them. */
 #define TAIL_FROM 400
 #define TAIL 400
+#define EARLY_ROOM 64
 
 /* Words of a mix for at least `pixels` pixels. Mix 0: runs of 12 with runs of
  * 31 among them (the longest the fast core's general path keeps, then the
  * rest of its block) and runs of 5 (which lead into that path). Mix 1: single
  * pixels, a run of 3 in each sixteen words and up to two runs of 2, as in a
  * photograph, but with the runs of 3 too few for the fast core to leave its
- * blocks of singles for them: each takes a pixel more than its two words. */
+ * blocks of singles for them: each takes a pixel more than its two words.
+ * Mix 2: single pixels and runs of 2 and 3 in any order, nearly half runs of
+ * 3, the most the compact core writes from a window of words. */
 static size_t mix_words(u16 *out, unsigned mix, size_t pixels)
 {
     size_t n = 0, p = 0;
@@ -335,6 +339,8 @@ static size_t mix_words(u16 *out, unsigned mix, size_t pixels)
         u32 pick = below(100), len;
         if (mix == 0) {
             len = pick < 12 ? 5 : pick < 40 ? 31 : 12;
+        } else if (mix == 2) {
+            len = pick < 45 ? 3 : pick < 60 ? 2 : 1;
         } else if (n % 16 == 14) {
             len = 3;
             twos = 0;
@@ -354,6 +360,7 @@ enum tail_cut {
     TAIL_ON,        /* the words go on past the destination */
     TAIL_EXACT,     /* they end with it, a run shortened to fit */
     TAIL_SHORT,     /* they end just before the word that gives it */
+    TAIL_EARLY,     /* so, but with room for EARLY_ROOM more pixels */
     TAIL_DANGLING,  /* they end with a count word there */
     TAIL_COUNT,     /* a count word where its colour word should be */
     TAIL_CUTS
@@ -377,6 +384,10 @@ static void check_tail_cut(size_t n, size_t pixels, size_t at, size_t first, enu
     case TAIL_SHORT:
         count = at;
         break;
+    case TAIL_EARLY:
+        count = at;
+        pixels += EARLY_ROOM;
+        break;
     case TAIL_DANGLING:
         w[at] |= 0x8000;
         count = at + 1;
@@ -395,7 +406,7 @@ static void check_tail_cut(size_t n, size_t pixels, size_t at, size_t first, enu
  * alignments of words and pixels, whole and damaged there. */
 static void check_tails(void)
 {
-    for (unsigned mix = 0; mix < 2; ++mix) {
+    for (unsigned mix = 0; mix < 3; ++mix) {
         u16 *w = words + 1;
         size_t n = mix_words(w, mix, TAIL_FROM + TAIL + 64), at = 0, first = 0;
         for (size_t pixels = TAIL_FROM; pixels < TAIL_FROM + TAIL; ++pixels) {
@@ -409,6 +420,31 @@ static void check_tails(void)
             for (int cut = TAIL_ON; cut < TAIL_CUTS; ++cut)
                 check_tail_cut(n, pixels, at, first, (enum tail_cut)cut);
         }
+    }
+}
+
+/* A stretch of 0 to 47 literals, then runs of 3, 7 and single pixels in an
+ * order that writes the most between two looks at the end (two runs of 3 at
+ * the end of a block of literals, a run of 7 whose colour starts a window with
+ * a literal and a run of 3 after it), then literals: into destinations ending
+ * at each of its pixels, and with the words ending at each of them, at all
+ * four alignments. */
+static void check_near_runs(void)
+{
+    static const unsigned char group[] = {3, 3, 7, 1, 3, 3, 1, 3};
+    for (size_t lead = 0; lead < 48; ++lead) {
+        size_t n = 0, pixels = 0;
+        for (size_t i = 0; i < lead; ++i)
+            put(words + 1, &n, &pixels, 1, 1, 0);
+        for (size_t i = 0; i < sizeof group; ++i)
+            put(words + 1, &n, &pixels, group[i] == 1, group[i], 0);
+        size_t end = pixels;
+        for (size_t i = 0; i < 16; ++i)
+            put(words + 1, &n, &pixels, 1, 1, 0);
+        for (size_t cut = lead; cut <= end + 8; ++cut)
+            check_aligned(n, cut);
+        for (size_t count = lead; count < n; ++count)
+            check_aligned(count, pixels); /* the words end early: too few */
     }
 }
 
@@ -449,6 +485,7 @@ int main(void)
     if (SELFCHECK_TAILS) {
         check_near_end();
         check_tails();
+        check_near_runs();
     } else {
         for (int stretch = 0; stretch < 4; ++stretch)
             check_breaks();

@@ -422,7 +422,7 @@ pixpack_bulk:
 .macro g_count none
     limits
     ldr     lr, [sp, #SP_G_SAVE]
-    add     r12, r3, #34             @ the first p a block may not start at
+    add     r12, r3, #3              @ the first p a block may not start at: a block whose last word holds none before pend reads past it
     cmp     r12, lr
     movhi   r12, lr
     sub     r12, r12, p

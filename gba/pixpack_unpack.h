@@ -60,8 +60,10 @@ PIXPACK_CALL int pixpack_unpack_rect(uint16_t *dst, size_t dst_stride, size_t wi
 
 /* Where a decode stands: the pixels still to write in this span, the words
  * still to read and the pixels still owed to the run read last (cut where a
- * span ended). Private to pixpack_unpack.c and the assembly cores, which read
- * and write it at fixed offsets. */
+ * span ended), and what a core has learnt about the words so far, kept from
+ * one call to the next (zero at the start; only the fast core uses it).
+ * Private to pixpack_unpack.c and the assembly cores, which read and write it
+ * at fixed offsets. */
 struct pixpack_cursor {
     uint16_t *d;
     uint16_t *dend;
@@ -69,6 +71,7 @@ struct pixpack_cursor {
     const uint16_t *pend;
     uint32_t run;
     uint32_t colour;
+    uint32_t learnt[4];
 };
 
 /* A decode in steps, in memory the caller owns (no allocation, no globals).

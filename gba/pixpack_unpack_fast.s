@@ -24,8 +24,10 @@
 @
 @ What the block paths learn about the words (where blocks fail, the mode of
 @ the dense ones, the stretches of runs of 3 left to the other paths for
-@ S_AWAY bytes) lives in this call's frame: each span starts afresh, so a
-@ picture unpacked in many short spans takes the slower paths more often.
+@ S_AWAY bytes) lives in this call's frame and, from one call to the next,
+@ in c->learnt, with the threshold r12 had where the tail took over: a
+@ picture unpacked in many short spans takes the paths it takes in one.
+@ Each call starts word by word, which then picks the path.
 @
 @ The sections below, in order: the entry and its frame; the general path;
 @ the word-by-word paths of states E and O with their equal-run blocks; the
@@ -46,6 +48,7 @@
     .equ    CUR_PEND, 12
     .equ    CUR_RUN, 16
     .equ    CUR_COLOUR, 20
+    .equ    CUR_LEARNT, 24          @ SP_S_FROM, SP_S_SKIP ^ 32, r12 at the tail, SP_S_THICK
 
     .equ    G_MID, 8
     .equ    G_AHEAD, 1200
@@ -177,11 +180,15 @@ pixpack_bulk:
 .Lwords:
     sub     sp, sp, #4              @ SP_G_SAVE
     push    {r0, r4-r11, lr}        @ SP_CURSOR
-    mov     r12, #32
-    mov     r4, #0
-    push    {r4}                    @ SP_S_THICK: none yet
-    push    {r4, r12, lr}           @ SP_S_FROM 0, SP_S_SKIP 32, SP_S_START (set before use)
+    add     r12, r0, #CUR_LEARNT
+    ldm     r12, {r4-r7}
+    eor     r5, r5, #32
+    push    {r4-r7}                 @ SP_S_FROM, SP_S_SKIP, SP_S_START (set before use), SP_S_THICK
     ldm     r0, {r0-r3}
+    mov     r12, r6
+    sub     r1, r1, #E_ROOM
+    sub     r3, r3, #E_ROOM
+    b       .Lenter_at
 @ In the words' paths r0 is always d and r2 always p.
     d       .req r0
     p       .req r2
@@ -189,10 +196,11 @@ pixpack_bulk:
     sub     r1, r1, #E_ROOM
     sub     r3, r3, #E_ROOM
     mov     r12, #0
+.Lenter_at:
     cmp     d, r1
     bhi     .Lexit_e
     tst     p, #2
-    beq     .Le_word
+    beq     .Le_check_w
     cmp     p, r3                  @ the word before p shares its 32 bits: safe to read
     bhi     .Lexit_e
     bic     p, p, #3
@@ -503,11 +511,13 @@ pixpack_bulk:
     cmp     p, lr
     bhs     .Lg_stop
 .Lg_peek_e:
-    g_peek  .Lexit_e, .Lg_pos0
+    g_peek  .Lg_peek_none, .Lg_pos0
 .Lg_peek_o:
     g_peek  .Lg_peek_no, .Lg_pos1
 .Lg_peek_no:
     add     p, p, #2                @ the high half of the word at p is next
+.Lg_peek_none:
+    ldr     r12, [sp, #SP_G_SAVE]
     b       .Lexit_e
 .Lg_stop:
     ldr     r12, [sp, #SP_G_SAVE]
@@ -1391,6 +1401,7 @@ pixpack_bulk:
     word    .req r4                 @ the word at p
     colour  .req r5                 @ a run's colour word, then in both halves
     t       .req r6                 @ scratch
+    str     r12, [sp, #SP_G_SAVE]   @ the threshold, for the next call
     ldr     r12, [sp, #SP_CURSOR]
     ldr     dend, [r12, #CUR_DEND]
     ldr     pend, [r12, #CUR_PEND]
@@ -1455,10 +1466,14 @@ pixpack_bulk:
     .unreq  colour
     .unreq  t
 .Lleave:
-    add     sp, sp, #SP_CURSOR
+    pop     {r4-r7}
     pop     {r3}
     str     d, [r3, #CUR_D]
     str     p, [r3, #CUR_P]
+    ldr     r6, [sp, #SP_G_SAVE - SP_CURSOR - 4]
+    eor     r5, r5, #32
+    add     r12, r3, #CUR_LEARNT
+    stm     r12, {r4-r7}
     pop     {r4-r11, lr}
     add     sp, sp, #4
     bx      lr

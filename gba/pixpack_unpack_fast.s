@@ -429,6 +429,11 @@ pixpack_bulk:
 @ it). Uses lr.
 .macro g_count none
     limits
+    g_count_at \none
+.endm
+
+@ The same with r1 and r3 as limits leaves them.
+.macro g_count_at none
     ldr     lr, [sp, #SP_G_SAVE]
     add     r12, r3, #3              @ the first p a block may not start at: a block whose last word holds none before pend reads past it
     cmp     r12, lr
@@ -504,7 +509,7 @@ pixpack_bulk:
 .Lg_recount:
     limits
     g_near  .Lg_peek_r
-    g_count .Lg_stop
+    g_count_at .Lg_stop
     b       .Le_word_go
 .Lg_peek_r:                         @ near dend below the threshold: one block more?
     ldr     lr, [sp, #SP_G_SAVE]
@@ -578,7 +583,8 @@ pixpack_bulk:
 .Lg_cnt15:                            @ its colour starts the next block
     mov     r1, lr, lsl #17
     subs    r12, r12, #1            @ that block is one of those counted
-    beq     .Lg_exit15
+    beq     .Lg_recount15
+.Lg_cnt15_go:
     ldmia   p!, {r4-r11}
     rsbs    lr, r1, #G_CHAIN << 17  @ CS: n <= G_CHAIN, lr the stores to skip
     tstcs   r4, #0x8000
@@ -592,6 +598,13 @@ pixpack_bulk:
     sub     p, p, #32
     ldr     r4, [p, #-4]
     b       .Lg_leave_o
+.Lg_recount15:                        @ the blocks counted end here: more from here on?
+    mov     r4, r1                  @ r4-r10 are free until the next block
+    limits
+    g_near  .Lg_exit15
+    g_count_at .Lg_exit15
+    mov     r1, r4
+    b       .Lg_cnt15_go
 .Lg_exit15:
     mov     r4, r11
     b       .Lg_leave_o

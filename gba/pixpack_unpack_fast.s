@@ -155,13 +155,10 @@
 @ write a block from there.
     .equ    E_ROOM, 32
 
-@ r1 and r3 again: the limits of d and p, from the cursor on the stack.
+@ r1 and r3 again: the limits of d and p, from the frame.
 .macro limits
-    ldr     lr, [sp, #SP_CURSOR]
-    ldr     r1, [lr, #CUR_DEND]
-    ldr     r3, [lr, #CUR_PEND]
-    sub     r1, r1, #E_ROOM
-    sub     r3, r3, #E_ROOM
+    ldr     r1, [sp, #SP_LIMIT_D]
+    ldr     r3, [sp, #SP_LIMIT_P]
 .endm
 
 pixpack_bulk:
@@ -169,13 +166,17 @@ pixpack_bulk:
     cmp     r12, #0
     bne     .Lpending
 @ The frame of the words' paths, from sp up: four words of the block paths'
-@ heuristics, the cursor and the saved registers, and the general path's
-@ block threshold.
+@ heuristics, the limits, the cursor and the saved registers, and the
+@ general path's block threshold.
     .equ    SP_S_FROM, 0            @ blocks of singles and runs of 2 from this p on
     .equ    SP_S_SKIP, 4            @ the distance to skip after a failed one; bit 0: dense
     .equ    SP_S_START, 8           @ d where the last stretch of them began
     .equ    SP_S_THICK, 12          @ d at the last of them with two runs of 3 or more
-    .equ    SP_CURSOR, 16           @ c
+    .equ    SP_LIMIT_D, 16          @ dend - E_ROOM, r1 outside the general path
+    .equ    SP_LIMIT_P, 20          @ pend - E_ROOM, r3 there
+    .equ    SP_G_DEND, 24           @ dend - G_MOST: no block starts past it
+    .equ    SP_G_PEND, 28           @ no block starts at or past this p (g_enter)
+    .equ    SP_CURSOR, 32           @ c
     .equ    SP_G_SAVE, SP_CURSOR + 40   @ past the cursor and r4-r11, lr: r12 of the others
 .Lwords:
     sub     sp, sp, #4              @ SP_G_SAVE
@@ -183,11 +184,14 @@ pixpack_bulk:
     add     r12, r0, #CUR_LEARNT
     ldm     r12, {r4-r7}
     eor     r5, r5, #32
-    push    {r4-r7}                 @ SP_S_FROM, SP_S_SKIP, SP_S_START (set before use), SP_S_THICK
     ldm     r0, {r0-r3}
+    sub     r8, r1, #E_ROOM
+    sub     r9, r3, #E_ROOM
+    sub     r10, r1, #G_MOST
+    push    {r4-r11}                @ SP_S_FROM ... SP_G_PEND (SP_S_START, SP_G_PEND set before use)
     mov     r12, r6
-    sub     r1, r1, #E_ROOM
-    sub     r3, r3, #E_ROOM
+    mov     r1, r8
+    mov     r3, r9
     b       .Lenter_at
 @ In the words' paths r0 is always d and r2 always p.
     d       .req r0
@@ -385,16 +389,6 @@ pixpack_bulk:
     .endif
 .endm
 
-@ On to \near where d is too near dend for a block of G_MOST bytes (g_count
-@ would find none for that alone): the last blocks of a span go one at a time
-@ where g_peek finds room for them, then the tail takes the rest, which costs
-@ less there than the paths word by word. Uses lr.
-.macro g_near words
-    sub     lr, r1, #G_MOST + 8 - E_ROOM
-    cmp     d, lr
-    bhi     \words
-.endm
-
 @ Near dend: the block at p alone (p aligned, below the threshold) where the
 @ most its words can write, a pixel a word and n more for each count, fits
 @ before dend; then on at \entry with r12 1, else at \fail. Uses r1, r4-r12
@@ -411,12 +405,10 @@ pixpack_bulk:
     addmi   lr, lr, r1, lsl #12
     addmi   lr, lr, #0x8000 << 12
     .endr
-    ldr     r1, [sp, #SP_CURSOR]
-    ldr     r12, [r1, #CUR_DEND]
-    add     r1, d, #32              @ a pixel a word
-    add     r1, r1, lr, lsr #11     @ and n more a count, two bytes a pixel
+    ldr     r12, [sp, #SP_LIMIT_D]  @ dend - 32
+    add     r1, d, lr, lsr #11      @ a pixel a word and n more a count, two bytes a pixel
     cmp     r1, r12
-    sub     r1, r12, #E_ROOM
+    mov     r1, r12
     bhi     \fail
     add     p, p, #32
     mov     r12, #1
@@ -424,23 +416,30 @@ pixpack_bulk:
     b       \entry
 .endm
 
-@ r12 := the blocks that may start from here, at least one, and r3 as the
-@ general path has it, else on to \none with r12 lost (r1 and r3 as outside
-@ it). Uses lr.
-.macro g_count none
-    limits
-    g_count_at \none
+@ Into the general path with r12 the threshold (r3 as outside it): the first
+@ p no block may start at, the threshold or where the last word of a block
+@ would hold none of the words before pend, whichever comes first. Uses lr.
+.macro g_enter
+    str     r12, [sp, #SP_G_SAVE]
+    add     lr, r3, #3
+    cmp     lr, r12
+    movhi   lr, r12
+    str     lr, [sp, #SP_G_PEND]
 .endm
 
-@ The same with r1 and r3 as limits leaves them.
-.macro g_count_at none
-    ldr     lr, [sp, #SP_G_SAVE]
-    add     r12, r3, #3              @ the first p a block may not start at: a block whose last word holds none before pend reads past it
-    cmp     r12, lr
-    movhi   r12, lr
+@ r12 := the blocks that may start from here, at least one, and r3 as the
+@ general path has it; else on to \none with r12 lost, or to \near where d
+@ is too near dend for a block of G_MOST bytes (there the last blocks of a
+@ span go one at a time where g_peek finds room for them, then the tail takes
+@ the rest, which costs less there than the paths word by word). r1 and r3
+@ are left as they were on the way to either. Uses lr.
+.macro g_count near, none
+    ldr     lr, [sp, #SP_G_DEND]
+    sub     lr, lr, d               @ the room past a block of G_MOST bytes
+    cmp     lr, #8
+    blt     \near
+    ldr     r12, [sp, #SP_G_PEND]
     sub     r12, r12, p
-    sub     lr, r1, #G_MOST - E_ROOM    @ and the first d
-    sub     lr, lr, d
     cmp     r12, lr, asr #3         @ p moves 32 bytes a block, d up to G_MOST
     movgt   r12, lr, asr #3
     add     r12, r12, #31
@@ -497,9 +496,8 @@ pixpack_bulk:
 .Le_word:
     cmp     p, r12                 @ blocks may be tried
     bhs     .Lg_blocks
-    str     r12, [sp, #SP_G_SAVE]
-    g_near  .Lg_peek_e
-    g_count .Lg_stop
+    g_enter
+    g_count .Lg_peek_e, .Lg_stop
 .Le_word_go:
     ldmia   p!, {r4-r11}
     .irp j, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
@@ -507,11 +505,10 @@ pixpack_bulk:
     .endr
     g_next
 .Lg_recount:
-    limits
-    g_near  .Lg_peek_r
-    g_count_at .Lg_stop
+    g_count .Lg_peek_r, .Lg_stop_at
     b       .Le_word_go
 .Lg_peek_r:                         @ near dend below the threshold: one block more?
+    limits
     ldr     lr, [sp, #SP_G_SAVE]
     cmp     p, lr
     bhs     .Lg_stop
@@ -524,6 +521,8 @@ pixpack_bulk:
 .Lg_peek_none:
     ldr     r12, [sp, #SP_G_SAVE]
     b       .Lexit_e
+.Lg_stop_at:
+    limits
 .Lg_stop:
     ldr     r12, [sp, #SP_G_SAVE]
 @ The general path has stopped: near an end, word by word; at r12, blocks
@@ -544,9 +543,8 @@ pixpack_bulk:
     cmp     lr, r12                 @ blocks may be tried: word by word
     bhs     .Lo_check_w
     sub     p, p, #4
-    str     r12, [sp, #SP_G_SAVE]
-    g_near  .Lg_peek_o
-    g_count .Lo_stop
+    g_enter
+    g_count .Lg_peek_o, .Lo_stop
     ldmia   p!, {r4-r11}
     b       .Lg_pos1
 .Lo_stop:
@@ -599,11 +597,7 @@ pixpack_bulk:
     ldr     r4, [p, #-4]
     b       .Lg_leave_o
 .Lg_recount15:                        @ the blocks counted end here: more from here on?
-    mov     r4, r1                  @ r4-r10 are free until the next block
-    limits
-    g_near  .Lg_exit15
-    g_count_at .Lg_exit15
-    mov     r1, r4
+    g_count .Lg_exit15, .Lg_exit15
     b       .Lg_cnt15_go
 .Lg_exit15:
     mov     r4, r11
@@ -1480,6 +1474,7 @@ pixpack_bulk:
     .unreq  t
 .Lleave:
     pop     {r4-r7}
+    add     sp, sp, #SP_CURSOR - 16
     pop     {r3}
     str     d, [r3, #CUR_D]
     str     p, [r3, #CUR_P]

@@ -174,7 +174,7 @@ pixpack_bulk:
     .equ    SP_S_THICK, 12          @ d at the last of them with two runs of 3 or more
     .equ    SP_LIMIT_D, 16          @ dend - E_ROOM, r1 outside the general path
     .equ    SP_LIMIT_P, 20          @ pend - E_ROOM, r3 there
-    .equ    SP_G_DEND, 24           @ dend - G_MOST: no block starts past it
+    .equ    SP_G_DEND, 24           @ dend - G_MOST - 8: no block starts past it
     .equ    SP_G_PEND, 28           @ no block starts at or past this p (g_enter)
     .equ    SP_CURSOR, 32           @ c
     .equ    SP_G_SAVE, SP_CURSOR + 40   @ past the cursor and r4-r11, lr: r12 of the others
@@ -187,7 +187,7 @@ pixpack_bulk:
     ldm     r0, {r0-r3}
     sub     r8, r1, #E_ROOM
     sub     r9, r3, #E_ROOM
-    sub     r10, r1, #G_MOST
+    sub     r10, r1, #G_MOST + 8
     push    {r4-r11}                @ SP_S_FROM ... SP_G_PEND (SP_S_START, SP_G_PEND set before use)
     mov     r12, r6
     mov     r1, r8
@@ -218,16 +218,18 @@ pixpack_bulk:
 @ of up to G_CHAIN pixels jumps into its position's chain of G_CHAIN stores,
 @ far enough in to make n of them, and the chain runs on into the rest of its
 @ half of the block (the first half then jumps to the second); a longer run
-@ goes through g_fill. r12 counts down the blocks that may start before an
-@ end is near: a block starts only where its 32 bytes fit before pend, below
-@ the block threshold (r12 outside this path, kept at [sp, #SP_G_SAVE]) and
-@ where G_MOST bytes, the most a block writes, fit before dend (a longer run
-@ checks for its own room, g_room). Runs of G_BIG pixels or more and a count
+@ goes through g_fill. A block starts only where its 32 bytes fit before
+@ pend, below the block threshold (r12 outside this path, kept at [sp,
+@ #SP_G_SAVE]) and where G_MOST bytes, the most a block writes, fit before
+@ dend (a longer run checks for its own room, g_room): r12 holds in its top
+@ six bits 64 less the blocks that may start before the first two limits,
+@ counted up a block, and below them the last d a block may start at, >> 6,
+@ tested at each block. Runs of G_BIG pixels or more and a count
 @ without its colour go back to the word-by-word path at their word, and so
 @ does the path where the blocks run out, so that the block fast paths are
 @ tried from the threshold on.
 @
-@ Expects: r0 d, r2 p (aligned), r12 the blocks, r3 as g_test leaves it.
+@ Expects: r0 d, r2 p (aligned), r12 as g_count leaves it, r3 as g_test does.
 @ Leaves (g_leave_e, g_leave_o): r0, r2 and r4 in state E or O, r1 and r3 as
 @ outside (limits), r12 the threshold again.
 @
@@ -279,10 +281,16 @@ pixpack_bulk:
     .endif
 .endm
 
-@ The next block, or a new count of them where they have run out.
+@ HI where no block may start at p and d (see r12 above).
+.macro g_more
+    adds    r12, r12, #1 << 26      @ CS: the blocks counted have run out
+    cmpcc   d, r12, lsl #6          @ HI: d past the last a block may start at
+.endm
+
+@ The next block, or a new count of them where one may not start.
 .macro g_next
-    subs    r12, r12, #1
-    bne     .Le_word_go
+    g_more
+    bls     .Le_word_go
     b       .Lg_recount
 .endm
 
@@ -391,7 +399,7 @@ pixpack_bulk:
 
 @ Near dend: the block at p alone (p aligned, below the threshold) where the
 @ most its words can write, a pixel a word and n more for each count, fits
-@ before dend; then on at \entry with r12 1, else at \fail. Uses r1, r4-r12
+@ before dend; then on at \entry with r12 0 (no block after it), else at \fail. Uses r1, r4-r12
 @ and lr; r1 and r3 as outside the general path on the way to \fail.
 .macro g_peek fail, entry
     cmp     p, r3                   @ its 32 bytes before pend
@@ -411,7 +419,7 @@ pixpack_bulk:
     mov     r1, r12
     bhi     \fail
     add     p, p, #32
-    mov     r12, #1
+    mov     r12, #0
     g_test
     b       \entry
 .endm
@@ -427,44 +435,43 @@ pixpack_bulk:
     str     lr, [sp, #SP_G_PEND]
 .endm
 
-@ r12 := the blocks that may start from here, at least one, and r3 as the
-@ general path has it; else on to \none with r12 lost, or to \near where d
-@ is too near dend for a block of G_MOST bytes (there the last blocks of a
-@ span go one at a time where g_peek finds room for them, then the tail takes
-@ the rest, which costs less there than the paths word by word). r1 and r3
-@ are left as they were on the way to either. Uses lr.
+@ r12 := the blocks that may start from here, at least one (see above), and
+@ r3 as the general path has it; else on to \none with r12 lost, or to \near
+@ where d is too near dend for a block of G_MOST bytes (there the last blocks
+@ of a span go one at a time where g_peek finds room for them, then the tail
+@ takes the rest, which costs less there than the paths word by word). r1
+@ and r3 are left as they were on the way to either. Uses lr.
 .macro g_count near, none
     ldr     lr, [sp, #SP_G_DEND]
-    sub     lr, lr, d               @ the room past a block of G_MOST bytes
-    cmp     lr, #8
-    blt     \near
+    cmp     d, lr
+    bhi     \near
     ldr     r12, [sp, #SP_G_PEND]
     sub     r12, r12, p
-    cmp     r12, lr, asr #3         @ p moves 32 bytes a block, d up to G_MOST
-    movgt   r12, lr, asr #3
     add     r12, r12, #31
-    movs    r12, r12, asr #5
+    movs    r12, r12, asr #5        @ the blocks before the p limit
     ble     \none
+    cmp     r12, #63
+    movhi   r12, #63
+    rsb     r12, r12, #64
+    mov     r12, r12, lsl #26
+    orr     r12, r12, lr, lsr #6    @ and the last d, rounded down to 64 bytes
     g_test
 .endm
 
 @ A run of n > G_CHAIN pixels (r1 = n << 17) stays in the general path where
 @ it is shorter than G_BIG pixels and fits before dend with the rest of its
-@ block, the most that seven runs of G_CHAIN make; the blocks counted then
-@ end with this one, as they were counted for runs of up to G_CHAIN. Returns
-@ HI where it does not stay. Uses r12.
+@ block, the most that seven runs of G_CHAIN make (the next block checks d
+@ for itself). Returns HI where it does not stay. Uses r3.
     .equ    G_BIG, 32
 .Lg_room:
     cmp     r1, #G_BIG << 17
     bhs     1f
-    ldr     r12, [sp, #SP_CURSOR]
-    ldr     r12, [r12, #CUR_DEND]
-    sub     r12, r12, #G_MOST - 2 * G_CHAIN
-    sub     r12, r12, d
-    cmp     r12, r1, lsr #16
+    ldr     r3, [sp, #SP_LIMIT_D]
+    sub     r3, r3, #G_MOST - 2 * G_CHAIN - E_ROOM
+    sub     r3, r3, d
+    cmp     r3, r1, lsr #16
     blt     1f
-    mov     r12, #1
-    cmp     r12, r12                @ LS
+    cmp     r3, r3                  @ LS
     mov     pc, lr
 1:  cmp     r1, #0                  @ HI
     mov     pc, lr
@@ -580,8 +587,8 @@ pixpack_bulk:
 
 .Lg_cnt15:                            @ its colour starts the next block
     mov     r1, lr, lsl #17
-    subs    r12, r12, #1            @ that block is one of those counted
-    beq     .Lg_recount15
+    g_more                          @ that block is one of those counted
+    bhi     .Lg_recount15
 .Lg_cnt15_go:
     ldmia   p!, {r4-r11}
     rsbs    lr, r1, #G_CHAIN << 17  @ CS: n <= G_CHAIN, lr the stores to skip

@@ -405,16 +405,15 @@ pixpack_bulk:
     cmp     p, r3                   @ its 32 bytes before pend
     bhi     \fail
     ldmia   p, {r4-r11}
-    mov     lr, #0                  @ the n of the counts, << 12
+    mov     lr, #0                  @ the n of the counts
     .irp w, r4, r5, r6, r7, r8, r9, r10, r11
     movs    r1, \w, lsl #17         @ C: a count in the low half, r1 its n << 17
-    addcs   lr, lr, r1, lsr #5
-    movs    r1, \w, asr #16         @ N: a count in the high half, r1 its n - 0x8000
-    addmi   lr, lr, r1, lsl #12
-    addmi   lr, lr, #0x8000 << 12
+    addcs   lr, lr, r1, lsr #17
+    subs    r1, \w, #0x80000000     @ HS: a count in the high half, r1 its n << 16
+    addhs   lr, lr, r1, lsr #16
     .endr
     ldr     r12, [sp, #SP_LIMIT_D]  @ dend - 32
-    add     r1, d, lr, lsr #11      @ a pixel a word and n more a count, two bytes a pixel
+    add     r1, d, lr, lsl #1       @ a pixel a word and n more a count, two bytes a pixel
     cmp     r1, r12
     mov     r1, r12
     bhi     \fail
@@ -631,11 +630,15 @@ pixpack_bulk:
     orr     r5, r5, r5, lsl #16
     fill    .Le_second, .Le_second_short, .Le_second_short_o, .Le_second_g
 @ Equal runs: on to e_pairs_none unless the eight words at p are there to read
-@ and \bytes more fit before dend - 32.
+@ and the \bytes a block stores fit before dend.
 .macro e_fits bytes
     cmp     p, r3
     bhi     .Le_pairs_none
-    add     lr, d, #\bytes
+    .if \bytes >= E_ROOM
+    add     lr, d, #\bytes - E_ROOM
+    .else
+    sub     lr, d, #E_ROOM - \bytes
+    .endif
     cmp     lr, r1
     bhi     .Le_pairs_none
 .endm

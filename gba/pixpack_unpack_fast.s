@@ -403,6 +403,9 @@ pixpack_bulk:
 @ and lr; r1 and r3 as outside the general path on the way to \fail.
 .macro g_peek fail, entry
     cmp     p, r3                   @ its 32 bytes before pend
+    ldrls   r12, [sp, #SP_LIMIT_D]
+    subls   r12, r12, #16
+    cmpls   d, r12                  @ and 48 bytes before dend: with less a block seldom fits
     bhi     \fail
     ldmia   p, {r4-r11}
     mov     lr, #0                  @ the n of the counts

@@ -1426,7 +1426,7 @@ pixpack_bulk:
     ldr     dend, [r12, #CUR_DEND]
     ldr     pend, [r12, #CUR_PEND]
 .Ltail_word:
-    .rept   2                       @ two literals a turn
+    .rept   2
     cmp     d, dend
     cmpne   p, pend
     beq     .Lleave
@@ -1435,6 +1435,38 @@ pixpack_bulk:
     bne     .Ltail_count
     strh    word, [d], #2
     .endr
+    tst     p, #2                   @ after two literals, from an aligned p: two a load
+    bne     .Ltail_word
+    sub     t, dend, d
+    sub     lr, pend, p
+    cmp     t, lr
+    movhi   t, lr
+    movs    t, t, lsr #2            @ the pairs of words that fit before both ends
+    beq     .Ltail_word
+    tst     d, #2
+    bne     .Ltail_pairs_o
+.Ltail_pairs_a:
+    ldr     word, [p], #4
+    tst     word, #0x8000
+    tsteq   word, #0x80000000
+    bne     .Ltail_pair_count
+    str     word, [d], #4
+    subs    t, t, #1
+    bne     .Ltail_pairs_a
+    b       .Ltail_word
+.Ltail_pairs_o:
+    ldr     word, [p], #4
+    tst     word, #0x8000
+    tsteq   word, #0x80000000
+    bne     .Ltail_pair_count
+    strh    word, [d], #2
+    mov     word, word, lsr #16
+    strh    word, [d], #2
+    subs    t, t, #1
+    bne     .Ltail_pairs_o
+    b       .Ltail_word
+.Ltail_pair_count:                    @ a count among them: back to it word by word
+    sub     p, p, #4
     b       .Ltail_word
 .Ltail_count:
     cmp     p, pend

@@ -1414,7 +1414,7 @@ pixpack_bulk:
 @ Expects: r0 d, r2 p at the next word (any alignment), the frame.
 @ Leaves (.Lleave): d and p in the cursor, the frame popped.
     .equ    T_RESUME, G_MOST + 64
-    .equ    T_SHORT, 16             @ runs shorter than this without .Lfill
+    .equ    T_SHORT, 16             @ runs shorter than this one store a pixel, without .Lfill
 .Lexit_e:
     dend    .req r1
     pend    .req r3
@@ -1479,22 +1479,18 @@ pixpack_bulk:
     sub     t, dend, d
     subs    t, word, t, lsr #1      @ HI: t pixels past dend
     bhi     .Ltail_cut
-    orr     colour, colour, colour, lsl #16
     sub     t, word, #1
     cmp     t, #T_SHORT - 1
     bhs     .Ltail_long             @ a long run, or one of none
-    tst     d, #2                   @ a short run two pixels a store
-    strneh  colour, [d], #2
-    subne   word, word, #1
-    subs    word, word, #2
-    bmi     2f
-1:  str     colour, [d], #4
-    subs    word, word, #2
-    bpl     1b
-2:  tst     word, #1                @ -1: one pixel more, -2: none
-    strneh  colour, [d], #2
+    rsb     t, word, #T_SHORT - 1   @ a short run into a chain of stores, n from its end
+    add     pc, pc, t, lsl #2
+    nop
+    .rept   T_SHORT - 1
+    strh    colour, [d], #2
+    .endr
     b       .Ltail_word
 .Ltail_long:
+    orr     colour, colour, colour, lsl #16
     bl      .Lfill
     sub     t, dend, d
     cmp     t, #T_RESUME

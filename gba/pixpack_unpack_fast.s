@@ -397,15 +397,15 @@ pixpack_bulk:
     .endif
 .endm
 
-@ Near dend: the block at p alone (p aligned, below the threshold) where the
-@ most its words can write, a pixel a word and n more for each count, fits
-@ before dend; then on at \entry with r12 0 (no block after it), else at \fail. Uses r1, r4-r12
-@ and lr; r1 and r3 as outside the general path on the way to \fail.
+@ Near dend: the block at p alone (p aligned, below the p limit, which
+@ g_count checks) where the most its words can write, a pixel a word and n
+@ more for each count, fits before dend; then on at \entry with r12 0 (no
+@ block after it), else at \fail, which the tail follows. Uses r1, r4-r12
+@ and lr.
 .macro g_peek fail, entry
-    cmp     p, r3                   @ its 32 bytes before pend
-    ldrls   r12, [sp, #SP_LIMIT_D]
-    subls   r12, r12, #16
-    cmpls   d, r12                  @ and 48 bytes before dend: with less a block seldom fits
+    ldr     r12, [sp, #SP_LIMIT_D]
+    sub     r12, r12, #16
+    cmp     d, r12                  @ 48 bytes before dend: with less a block seldom fits
     bhi     \fail
     ldmia   p, {r4-r11}
     mov     lr, #0                  @ the n of the counts
@@ -427,31 +427,31 @@ pixpack_bulk:
 .endm
 
 @ Into the general path with r12 the threshold (r3 as outside it): the first
-@ p no block may start at, the threshold or where the last word of a block
-@ would hold none of the words before pend, whichever comes first. Uses lr.
+@ p no block may start at, the threshold or where its 32 bytes would pass
+@ pend (a block takes all 16 words it reads), whichever comes first. Uses lr.
 .macro g_enter
     str     r12, [sp, #SP_G_SAVE]
-    add     lr, r3, #3
+    add     lr, r3, #1
     cmp     lr, r12
     movhi   lr, r12
     str     lr, [sp, #SP_G_PEND]
 .endm
 
 @ r12 := the blocks that may start from here, at least one (see above), and
-@ r3 as the general path has it; else on to \none with r12 lost, or to \near
-@ where d is too near dend for a block of G_MOST bytes (there the last blocks
+@ r3 as the general path has it; else on to \none with r12 lost, or, below
+@ the p limit, to \near where d is too near dend for a block of G_MOST bytes (there the last blocks
 @ of a span go one at a time where g_peek finds room for them, then the tail
 @ takes the rest, which costs less there than the paths word by word). r1
 @ and r3 are left as they were on the way to either. Uses lr.
 .macro g_count near, none
-    ldr     lr, [sp, #SP_G_DEND]
-    cmp     d, lr
-    bhi     \near
     ldr     r12, [sp, #SP_G_PEND]
     sub     r12, r12, p
     add     r12, r12, #31
     movs    r12, r12, asr #5        @ the blocks before the p limit
     ble     \none
+    ldr     lr, [sp, #SP_G_DEND]
+    cmp     d, lr
+    bhi     \near
     cmp     r12, #63
     movhi   r12, #63
     rsb     r12, r12, #64
@@ -516,11 +516,7 @@ pixpack_bulk:
 .Lg_recount:
     g_count .Lg_peek_r, .Lg_stop_at
     b       .Le_word_go
-.Lg_peek_r:                         @ near dend below the threshold: one block more?
-    limits
-    ldr     lr, [sp, #SP_G_SAVE]
-    cmp     p, lr
-    bhs     .Lg_stop
+.Lg_peek_r = .Lg_peek_e                @ near dend below the p limit: one block more?
 .Lg_peek_e:
     g_peek  .Lg_peek_none, .Lg_pos0
 .Lg_peek_o:

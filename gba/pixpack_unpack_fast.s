@@ -190,6 +190,10 @@ pixpack_bulk:
     sub     r10, r1, #G_MOST + 8
     push    {r4-r11}                @ SP_S_FROM ... SP_G_PEND (SP_S_START, SP_G_PEND set before use)
     mov     r12, r6
+    cmp     r5, #S_AGAIN * 4        @ blocks of singles have failed lately: the general path
+    addhs   r11, r2, #G_AHEAD       @ for a while, as after a run of 4 to G_MID
+    cmphs   r11, r12
+    movhi   r12, r11
     mov     r1, r8
     mov     r3, r9
     b       .Lenter_at
@@ -602,8 +606,11 @@ pixpack_bulk:
     ldr     r4, [p, #-4]
     b       .Lg_leave_o
 .Lg_recount15:                        @ the blocks counted end here: more from here on?
-    g_count .Lg_exit15, .Lg_exit15
+    g_count .Lg_near15, .Lg_exit15
     b       .Lg_cnt15_go
+.Lg_near15:                           @ near dend: the block from the count on, where it fits
+    sub     p, p, #4                @ as from state O, the count the high half of the word at p
+    b       .Lg_peek_o
 .Lg_exit15:
     mov     r4, r11
     b       .Lg_leave_o

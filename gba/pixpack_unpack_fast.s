@@ -402,10 +402,12 @@ pixpack_bulk:
 .endm
 
 @ Near dend: the block at p alone (p aligned, below the p limit, which
-@ g_count checks) where the most its words can write, a pixel a word and n
-@ more for each count, fits before dend; then on at \entry with r12 0 (no
-@ block after it), else at \fail, which the tail follows. Uses r1, r4-r12
-@ and lr.
+@ g_count checks) where the most its words can write fits before dend: a
+@ pixel a word and n more for each count, or, where that is too many, n - 1
+@ for a count of 2 or more (it stands with its colour word for n pixels, and
+@ every word still counts for none or more, wherever the block stops). Then
+@ on at \entry with r12 0 (no block after it), else at \fail, which the tail
+@ follows. Uses r1, r4-r12 and lr.
 .macro g_peek fail, entry
     ldr     r12, [sp, #SP_LIMIT_D]
     sub     r12, r12, #16
@@ -423,8 +425,19 @@ pixpack_bulk:
     add     r1, d, lr, lsl #1       @ a pixel a word and n more a count, two bytes a pixel
     cmp     r1, r12
     mov     r1, r12
+    bls     1f
+    .irp w, r4, r5, r6, r7, r8, r9, r10, r11  @ else two pixels fewer for each count of 2 or more,
+    movs    r12, \w, lsl #17        @ which stands with its colour word for n pixels
+    cmpcs   r12, #2 << 17
+    subcs   lr, lr, #2
+    subs    r12, \w, #0x80000000
+    cmphs   r12, #2 << 16
+    subhs   lr, lr, #2
+    .endr
+    add     r12, d, lr, lsl #1
+    cmp     r12, r1
     bhi     \fail
-    add     p, p, #32
+1:  add     p, p, #32
     mov     r12, #0
     g_test
     b       \entry

@@ -426,12 +426,12 @@ pixpack_bulk:
     cmp     r1, r12
     mov     r1, r12
     bls     1f
-    .irp w, r4, r5, r6, r7, r8, r9, r10, r11  @ else two pixels fewer for each count of 2 or more,
-    movs    r12, \w, lsl #17        @ which stands with its colour word for n pixels
-    cmpcs   r12, #2 << 17
-    subcs   lr, lr, #2
-    subs    r12, \w, #0x80000000
-    cmphs   r12, #2 << 16
+    mov     r12, #0x80000000        @ else two pixels fewer for each count of 2 or more, which
+    orr     r12, r12, #0x20000      @ stands with its colour word for n pixels: a half at or
+    .irp w, r4, r5, r6, r7, r8, r9, r10, r11  @ above 0x8002
+    cmp     r12, \w, lsl #16
+    subls   lr, lr, #2
+    cmp     \w, r12
     subhs   lr, lr, #2
     .endr
     add     r12, d, lr, lsl #1

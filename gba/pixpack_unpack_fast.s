@@ -191,8 +191,8 @@ pixpack_bulk:
     push    {r4-r11}                @ SP_S_FROM ... SP_G_PEND (SP_S_START, SP_G_PEND set before use)
     mov     r12, r6
     cmp     r5, #S_AGAIN * 4        @ blocks of singles have failed lately: the general path
-    addhs   r11, r2, #G_AHEAD       @ for a while, as after a run of 4 to G_MID
-    cmphs   r11, r12
+    addhs   r11, r2, #S_AWAY        @ for S_AWAY bytes, the span or more, rather than
+    cmphs   r11, r12                @ finding that again word by word
     movhi   r12, r11
     mov     r1, r8
     mov     r3, r9

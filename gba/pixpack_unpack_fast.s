@@ -27,7 +27,9 @@
 @ S_AWAY bytes) lives in this call's frame and, from one call to the next,
 @ in c->learnt, with the threshold r12 had where the tail took over: a
 @ picture unpacked in many short spans takes the paths it takes in one.
-@ Each call starts word by word, which then picks the path.
+@ Each call starts with the general path where that threshold lies well
+@ ahead of p (or S_AWAY bytes on where blocks of singles have failed lately),
+@ else word by word, which then picks the path.
 @
 @ The sections below, in order: the entry and its frame; the general path;
 @ the word-by-word paths of states E and O with their equal-run blocks; the
@@ -208,7 +210,12 @@ pixpack_bulk:
     cmp     d, r1
     bhi     .Lexit_e
     tst     p, #2
-    beq     .Le_check_w
+    bne     .Lenter_o
+    add     lr, p, #64              @ well below the threshold: the general path
+    cmp     lr, r12
+    blo     .Le_word
+    b       .Le_check_w
+.Lenter_o:
     cmp     p, r3                  @ the word before p shares its 32 bits: safe to read
     bhi     .Lexit_e
     bic     p, p, #3

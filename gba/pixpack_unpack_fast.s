@@ -1511,6 +1511,13 @@ pixpack_bulk:
     .rept   T_SHORT - 1
     strh    colour, [d], #2
     .endr
+    cmp     d, dend                 @ the next word here, a branch fewer before a count
+    cmpne   p, pend
+    beq     .Lleave
+    ldrh    word, [p], #2
+    tst     word, #0x8000
+    bne     .Ltail_count
+    strh    word, [d], #2
     b       .Ltail_word
 .Ltail_long:
     orr     colour, colour, colour, lsl #16

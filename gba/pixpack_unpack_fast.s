@@ -410,41 +410,30 @@ pixpack_bulk:
 
 @ Near dend: the block at p alone (p aligned, below the p limit, which
 @ g_count checks) where the most its words can write fits before dend: a
-@ pixel a word and n more for each count, or, where that is too many, n - 1
-@ for a count of 2 or more (it stands with its colour word for n pixels, and
-@ every word still counts for none or more, wherever the block stops). Then
-@ on at \entry with r12 0 (no block after it), else at \fail, which the tail
-@ follows. Uses r1, r4-r12 and lr.
+@ pixel a word and n - 2 more for each count of 2 or more, which stands with
+@ its colour word for n pixels (every word counts for none or more, wherever
+@ the block stops). Then on at \entry with r12 0 (no block after it), else at
+@ \fail, which the tail follows. Uses r1, r4-r12 and lr.
 .macro g_peek fail, entry
     ldr     r12, [sp, #SP_LIMIT_D]
     sub     r12, r12, #16
     cmp     d, r12                  @ 48 bytes before dend: with less a block seldom fits
     bhi     \fail
     ldmia   p, {r4-r11}
-    mov     lr, #0                  @ the n of the counts
+    mov     lr, #0                  @ the n - 2 of the counts of 2 or more
+    mov     r12, #0x80000000
+    orr     r12, r12, #0x20000
     .irp w, r4, r5, r6, r7, r8, r9, r10, r11
-    movs    r1, \w, lsl #17         @ C: a count in the low half, r1 its n << 17
-    addcs   lr, lr, r1, lsr #17
-    subs    r1, \w, #0x80000000     @ HS: a count in the high half, r1 its n << 16
+    rsbs    r1, r12, \w, lsl #16    @ HS: the low half at or above 0x8002, r1 its n - 2 << 16
+    addhs   lr, lr, r1, lsr #16
+    subs    r1, \w, r12             @ the same for the high half
     addhs   lr, lr, r1, lsr #16
     .endr
     ldr     r12, [sp, #SP_LIMIT_D]  @ dend - 32
-    add     r1, d, lr, lsl #1       @ a pixel a word and n more a count, two bytes a pixel
+    add     r1, d, lr, lsl #1       @ two bytes a pixel
     cmp     r1, r12
-    mov     r1, r12
-    bls     1f
-    mov     r12, #0x80000000        @ else two pixels fewer for each count of 2 or more, which
-    orr     r12, r12, #0x20000      @ stands with its colour word for n pixels: a half at or
-    .irp w, r4, r5, r6, r7, r8, r9, r10, r11  @ above 0x8002
-    cmp     r12, \w, lsl #16
-    subls   lr, lr, #2
-    cmp     \w, r12
-    subhs   lr, lr, #2
-    .endr
-    add     r12, d, lr, lsl #1
-    cmp     r12, r1
     bhi     \fail
-1:  add     p, p, #32
+    add     p, p, #32
     mov     r12, #0
     g_test
     b       \entry

@@ -233,7 +233,7 @@ pixpack_bulk:
 @ pend, below the block threshold (r12 outside this path, kept at [sp,
 @ #SP_G_SAVE]) and where G_MOST bytes, the most a block writes, fit before
 @ dend (a longer run checks for its own room, g_room): r12 holds in its top
-@ six bits 64 less the blocks that may start before the first two limits,
+@ six bits 64 less the blocks that may start before pend or the threshold,
 @ counted up a block, and below them the last d a block may start at, >> 6,
 @ tested at each block. Runs of G_BIG pixels or more and a count
 @ without its colour go back to the word-by-word path at their word, and so
@@ -245,7 +245,7 @@ pixpack_bulk:
 @ outside (limits), r12 the threshold again.
 @
 @ Registers: r0 and r2 as above, r4-r11 the block (p past it), r12 the
-@ blocks left, lr the word just tested (at an even position: EORed with r3
+@ blocks and the d limit, lr the word just tested (at an even position: EORed with r3
 @ so that a count leaves (G_CHAIN ^ n) << 17, the stores of its chain to
 @ skip), r3 G_CHAIN << 17 but in g_fill, r1 scratch.
     .equ    G_CHAIN, 15             @ the longest run a position stores itself
@@ -452,10 +452,11 @@ pixpack_bulk:
 
 @ r12 := the blocks that may start from here, at least one (see above), and
 @ r3 as the general path has it; else on to \none with r12 lost, or, below
-@ the p limit, to \near where d is too near dend for a block of G_MOST bytes (there the last blocks
-@ of a span go one at a time where g_peek finds room for them, then the tail
-@ takes the rest, which costs less there than the paths word by word). r1
-@ and r3 are left as they were on the way to either. Uses lr.
+@ the p limit, to \near where d is too near dend for a block of G_MOST bytes
+@ (there the last blocks of a span go one at a time where g_peek finds room
+@ for them, then the tail takes the rest, which costs less there than the
+@ paths word by word). r1 and r3 are left as they were on the way to either.
+@ Uses lr.
 .macro g_count near, none
     ldr     r12, [sp, #SP_G_PEND]
     sub     r12, r12, p

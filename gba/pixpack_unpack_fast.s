@@ -1492,10 +1492,9 @@ pixpack_bulk:
     sub     t, dend, d
     subs    t, word, t, lsr #1      @ HI: t pixels past dend
     bhi     .Ltail_cut
-    sub     t, word, #1
-    cmp     t, #T_SHORT - 1
-    bhs     .Ltail_long             @ a long run, or one of none
     rsb     t, word, #T_SHORT - 1   @ a short run into a chain of stores, n from its end
+    cmp     t, #T_SHORT - 2
+    bhi     .Ltail_long             @ a long run, or one of none
     add     pc, pc, t, lsl #2
     nop
     .rept   T_SHORT - 1

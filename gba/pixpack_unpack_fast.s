@@ -416,8 +416,8 @@ pixpack_bulk:
 @ \fail, which the tail follows. Uses r1, r4-r12 and lr.
 .macro g_peek fail, entry
     ldr     r12, [sp, #SP_LIMIT_D]
-    sub     r12, r12, #16
-    cmp     d, r12                  @ 48 bytes before dend: with less a block seldom fits
+    sub     r12, r12, #12
+    cmp     d, r12                  @ 44 bytes before dend: with less a block seldom fits
     bhi     \fail
     ldmia   p, {r4-r11}
     mov     lr, #0                  @ the n - 2 of the counts of 2 or more

@@ -164,6 +164,8 @@
 .endm
 
 pixpack_bulk:
+    sub     sp, sp, #4              @ SP_G_SAVE
+    push    {r0, r4-r11, lr}        @ SP_CURSOR
     ldr     r12, [r0, #CUR_RUN]
     cmp     r12, #0
     bne     .Lpending
@@ -180,9 +182,7 @@ pixpack_bulk:
     .equ    SP_G_PEND, 28           @ no block starts at or past this p (g_enter)
     .equ    SP_CURSOR, 32           @ c
     .equ    SP_G_SAVE, SP_CURSOR + 40   @ past the cursor and r4-r11, lr: r12 of the others
-.Lwords:
-    sub     sp, sp, #4              @ SP_G_SAVE
-    push    {r0, r4-r11, lr}        @ SP_CURSOR
+.Lwords:                            @ r0 c, the registers saved
     add     r12, r0, #CUR_LEARNT
     ldm     r12, {r4-r7}
     eor     r5, r5, #32
@@ -1580,8 +1580,7 @@ pixpack_bulk:
 
 @ The pixels owed to a run cut where the last span ended (r12 of them), as many
 @ as fit; then the words, if the span has room left.
-.Lpending:
-    push    {r4-r11, lr}
+.Lpending:                          @ the registers saved
     mov     r3, r0
     ldr     r0, [r3, #CUR_D]
     ldr     r1, [r3, #CUR_DEND]
@@ -1596,9 +1595,10 @@ pixpack_bulk:
     bl      .Lfill
     str     r0, [r3, #CUR_D]
     mov     r0, r3
-    pop     {r4-r11, lr}
     cmp     r2, #0
     beq     .Lwords
+    pop     {r0, r4-r11, lr}
+    add     sp, sp, #4
     bx      lr
 
     .size pixpack_bulk, . - pixpack_bulk

@@ -645,18 +645,18 @@ pixpack_bulk:
     mov     r5, r4, lsr #16
     orr     r5, r5, r5, lsl #16
     fill    .Le_second, .Le_second_short, .Le_second_short_o, .Le_second_g
-@ Equal runs: on to e_pairs_none unless the eight words at p are there to read
-@ and the \bytes a block stores fit before dend.
-.macro e_fits bytes
+@ Equal runs: on to \none (e_pairs_none) unless the eight words at p are there
+@ to read and the \bytes a block stores fit before dend.
+.macro e_fits bytes, none=.Le_pairs_none
     cmp     p, r3
-    bhi     .Le_pairs_none
+    bhi     \none
     .if \bytes >= E_ROOM
     add     lr, d, #\bytes - E_ROOM
     .else
     sub     lr, d, #E_ROOM - \bytes
     .endif
     cmp     lr, r1
-    bhi     .Le_pairs_none
+    bhi     \none
 .endm
 
 @ Each register less c (r12), and all of them ORed together into lr.
@@ -706,7 +706,7 @@ pixpack_bulk:
     bne     .Le_pairs_none
     orr     r12, r12, #2
 .Le_pairs:                            @ c = count + (colour << 16) - 0x8002 holds the colour
-    e_fits  32
+    e_fits  32, .Le_pairs_4
     ldmia   p, {r4-r11}
     e_less  r4, r5, r6, r7, r8, r9, r10, r11
     e_alike
@@ -721,11 +721,23 @@ pixpack_bulk:
     stmia   d!, {r4-r11}
     add     p, p, #32
     b       .Le_pairs
+.Le_pairs_4:                          @ near dend: four a block
+    e_fits  16
+    ldmia   p, {r4-r7}
+    e_less  r4, r5, r6, r7
+    e_alike
+    orr     r4, r4, r4, lsr #16
+    orr     r5, r5, r5, lsr #16
+    orr     r6, r6, r6, lsr #16
+    orr     r7, r7, r7, lsr #16
+    stmia   d!, {r4-r7}
+    add     p, p, #16
+    b       .Le_pairs_4
 
 .Le_triples:                          @ two runs of 3 are three 32-bit stores
     orr     r12, r12, #3
 .Le_triples_block:
-    e_fits  24
+    e_fits  24, .Le_triples_2
     ldmia   p, {r8-r11}
     e_less  r8, r9, r10, r11
     e_alike
@@ -738,6 +750,19 @@ pixpack_bulk:
     stmia   d!, {r4-r9}
     add     p, p, #16
     b       .Le_triples_block
+.Le_triples_2:                        @ near dend: two a block
+    e_fits  12
+    ldmia   p, {r8, r9}
+    sub     r8, r8, r12
+    sub     r9, r9, r12
+    orr     lr, r8, r9
+    e_alike
+    orr     r4, r8, r8, lsr #16
+    orr     r5, r9, r8, lsr #16
+    orr     r6, r9, r9, lsr #16
+    stmia   d!, {r4-r6}
+    add     p, p, #8
+    b       .Le_triples_2
 
 .Le_pairs_none:                       @ none from here: the next eight words word by word
     add     r12, p, #32

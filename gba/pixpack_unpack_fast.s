@@ -29,7 +29,8 @@
 @ picture unpacked in many short spans takes the paths it takes in one.
 @ Each call starts with the general path where that threshold lies well
 @ ahead of p (or S_AWAY bytes on where blocks of singles have failed lately),
-@ else word by word, which then picks the path.
+@ else in state E with the dense blocks where they are the mode, else word by
+@ word, which then picks the path.
 @
 @ The sections below, in order: the entry and its frame; the general path;
 @ the word-by-word paths of states E and O with their equal-run blocks; the
@@ -214,6 +215,9 @@ pixpack_bulk:
     add     lr, p, #64              @ well below the threshold: the general path
     cmp     lr, r12
     blo     .Le_word
+    ldr     lr, [sp, #SP_S_SKIP]    @ in the mode of the dense blocks: those
+    tst     lr, #1
+    bne     .Lm_try
     b       .Le_check_w
 .Lenter_o:
     cmp     p, r3                  @ the word before p shares its 32 bits: safe to read

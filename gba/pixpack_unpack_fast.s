@@ -417,10 +417,10 @@ pixpack_bulk:
 @ pixel a word and n - 2 more for each count of 2 or more, which stands with
 @ its colour word for n pixels (every word counts for none or more, wherever
 @ the block stops). Then on at \entry with r12 0 (no block after it), else at
-@ \fail, which the tail follows. Uses r1, r4-r12 and lr.
+@ \fail, which the tail follows. Uses r1, r3-r12 and lr.
 .macro g_peek fail, entry
-    ldr     r12, [sp, #SP_LIMIT_D]
-    sub     r12, r12, #12
+    ldr     r3, [sp, #SP_LIMIT_D]   @ dend - 32
+    sub     r12, r3, #12
     cmp     d, r12                  @ 44 bytes before dend: with less a block seldom fits
     bhi     \fail
     ldmia   p, {r4-r11}
@@ -433,9 +433,8 @@ pixpack_bulk:
     subs    r1, \w, r12             @ the same for the high half
     addhs   lr, lr, r1, lsr #16
     .endr
-    ldr     r12, [sp, #SP_LIMIT_D]  @ dend - 32
     add     r1, d, lr, lsl #1       @ two bytes a pixel
-    cmp     r1, r12
+    cmp     r1, r3
     bhi     \fail
     add     p, p, #32
     mov     r12, #0

@@ -531,8 +531,14 @@ pixpack_bulk:
     .endr
     g_next
 .Lg_recount:
+    cmp     r12, #1 << 26           @ after a block g_peek took (r12 0, counted up once):
+    beq     .Lg_peek_next           @ d is near dend still
     g_count .Lg_peek_r, .Lg_stop_at
     b       .Le_word_go
+.Lg_peek_next:
+    ldr     lr, [sp, #SP_G_PEND]
+    cmp     p, lr
+    bhs     .Lg_stop_at
 .Lg_peek_r = .Lg_peek_e                @ near dend below the p limit: one block more?
 .Lg_peek_e:
     g_peek  .Lg_peek_none, .Lg_pos0

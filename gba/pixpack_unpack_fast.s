@@ -420,8 +420,8 @@ pixpack_bulk:
 @ \fail, which the tail follows. Uses r1, r3-r12 and lr.
 .macro g_peek fail, entry
     ldr     r3, [sp, #SP_LIMIT_D]   @ dend - 32
-    sub     r12, r3, #12
-    cmp     d, r12                  @ 44 bytes before dend: with less a block seldom fits
+    sub     r12, r3, #4
+    cmp     d, r12                  @ 36 bytes before dend: with less a block seldom fits
     bhi     \fail
     ldmia   p, {r4-r11}
     mov     lr, #0                  @ the n - 2 of the counts of 2 or more

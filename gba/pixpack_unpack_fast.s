@@ -29,8 +29,9 @@
 @ picture unpacked in many short spans takes the paths it takes in one.
 @ Each call starts with the general path where that threshold lies well
 @ ahead of p (or S_AWAY bytes on where blocks of singles have failed lately),
-@ else in state E with the dense blocks where they are the mode, else word by
-@ word, which then picks the path.
+@ else in state E with the dense blocks where they are the mode, or with
+@ blocks at once past the threshold where they have been tried before, else
+@ word by word, which then picks the path.
 @
 @ The sections below, in order: the entry and its frame; the general path;
 @ the word-by-word paths of states E and O with their equal-run blocks; the
@@ -218,6 +219,11 @@ pixpack_bulk:
     ldr     lr, [sp, #SP_S_SKIP]    @ in the mode of the dense blocks: those
     tst     lr, #1
     bne     .Lm_try
+    ldr     lr, [sp, #SP_S_FROM]    @ blocks of singles tried before, and p at or past a
+    cmp     lr, #1                  @ threshold a call before left: blocks at once
+    cmphs   p, r12
+    cmphs   r12, #1
+    bhs     .Le_word
     b       .Le_check_w
 .Lenter_o:
     cmp     p, r3                  @ the word before p shares its 32 bits: safe to read

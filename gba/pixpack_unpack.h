@@ -23,7 +23,8 @@
  *
  * On the GBA the hot path is ARM code in internal work RAM (section ".iwram",
  * which start-up code copies there): pixpack_unpack_arm.s, or the larger and
- * faster pixpack_unpack_fast.s, built beside pixpack_unpack.c, which then does
+ * faster pixpack_unpack_fast.s (its parts in pixpack_unpack_fast/, assembled
+ * with -I of this folder), built beside pixpack_unpack.c, which then does
  * only set-up, row ends and errors, from the default text section, Thumb or
  * ARM as the game builds it. Define PIXPACK_NO_ASM for the C loop alone, in
  * IWRAM, or with PIXPACK_NO_IWRAM too in the default text section, at a

@@ -26,7 +26,7 @@ awk -v names="default fast no_IWRAM" "$commas"'
   BEGIN {
     split(names, label, " ")
     files[1] = "`pixpack_unpack.c`, `pixpack_unpack_arm.s`"
-    files[2] = "`pixpack_unpack.c`, `pixpack_unpack_fast.s`"
+    files[2] = "`pixpack_unpack.c`, `pixpack_unpack_fast.s` with `pixpack_unpack_fast/` (`-I` of `gba/`)"
     files[3] = "`pixpack_unpack.c`, built with `-DPIXPACK_NO_ASM -DPIXPACK_NO_IWRAM`"
     photo["photo"] = photo["coffee"] = photo["chelsea"] = 1
   }

@@ -37,6 +37,9 @@ CURSOR_AT(p, 8);
 CURSOR_AT(pend, 12);
 CURSOR_AT(run, 16);
 CURSOR_AT(colour, 20);
+CURSOR_AT(learnt, 24);
+__extension__ _Static_assert(sizeof(((struct pixpack_cursor *)0)->learnt) == 16,
+                             "CUR_LEARNT in pixpack_unpack_fast.s: four words");
 __attribute__((long_call)) void pixpack_bulk(struct pixpack_cursor *c);
 #define bulk pixpack_bulk
 #else
@@ -217,6 +220,8 @@ static void start(pixpack_stream *s, uint16_t *dst, size_t stride, size_t width,
     s->at.p = src;
     s->at.pend = src + src_words;
     s->at.run = s->at.colour = 0;
+    for (size_t i = 0; i < sizeof s->at.learnt / sizeof s->at.learnt[0]; ++i)
+        s->at.learnt[i] = 0;
     s->row_end = rows ? dst + width : dst;
     s->stride = stride;
     s->width = width;
@@ -291,7 +296,7 @@ int pixpack_unpack_rect(uint16_t *dst, size_t dst_stride, size_t width, size_t h
 {
     if (width == dst_stride || height <= 1 || width == 0)
         return pixpack_unpack(dst, width * height, src, src_words);
-    struct pixpack_cursor c = {dst, dst, src, src + src_words, 0, 0};
+    struct pixpack_cursor c = {dst, dst, src, src + src_words, 0, 0, {0, 0, 0, 0}};
     for (size_t y = 0; y < height; ++y, dst += dst_stride) {
         c.d = dst;
         c.dend = dst + width;

@@ -23,7 +23,8 @@
  *
  * On the GBA the hot path is ARM code in internal work RAM (section ".iwram",
  * which start-up code copies there): pixpack_unpack_arm.s, or the larger and
- * faster pixpack_unpack_fast.s, built beside pixpack_unpack.c, which then does
+ * faster pixpack_unpack_fast.s (its parts in pixpack_unpack_fast/, assembled
+ * with -I of this folder), built beside pixpack_unpack.c, which then does
  * only set-up, row ends and errors, from the default text section, Thumb or
  * ARM as the game builds it. Define PIXPACK_NO_ASM for the C loop alone, in
  * IWRAM, or with PIXPACK_NO_IWRAM too in the default text section, at a
@@ -60,8 +61,10 @@ PIXPACK_CALL int pixpack_unpack_rect(uint16_t *dst, size_t dst_stride, size_t wi
 
 /* Where a decode stands: the pixels still to write in this span, the words
  * still to read and the pixels still owed to the run read last (cut where a
- * span ended). Private to pixpack_unpack.c and the assembly cores, which read
- * and write it at fixed offsets. */
+ * span ended), and what a core has learnt about the words so far, kept from
+ * one call to the next (zero at the start; only the fast core uses it).
+ * Private to pixpack_unpack.c and the assembly cores, which read and write it
+ * at fixed offsets. */
 struct pixpack_cursor {
     uint16_t *d;
     uint16_t *dend;
@@ -69,6 +72,7 @@ struct pixpack_cursor {
     const uint16_t *pend;
     uint32_t run;
     uint32_t colour;
+    uint32_t learnt[4];
 };
 
 /* A decode in steps, in memory the caller owns (no allocation, no globals).

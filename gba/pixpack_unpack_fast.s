@@ -1,28 +1,51 @@
-@ The bulk of pixpack_unpack for the GBA: ARM code in IWRAM.
+@ The fast core of pixpack_unpack for the GBA: ARM code in IWRAM.
 @
 @ void pixpack_bulk(struct pixpack_cursor *c)
 @   c: uint16_t *d, *dend; const uint16_t *p, *pend; uint32_t run, colour
 @
-@ First writes the pixels still owed to c->run, as many as fit. Then unpacks words from p to d while that is easy, and stops at a word boundary,
-@ leaving d and p in c for the C code to finish: within 16 pixels of dend,
-@ within 16 words of pend, at a run that would end there, and at a count word
-@ not followed by a colour word (so the C code reports it). It never reads an
-@ aligned 32-bit word that holds none of the words from p to pend.
+@ First writes the pixels still owed to c->run, as many as fit. Then unpacks
+@ words from p to d up to dend or pend exactly, a run that does not fit
+@ stored up to dend with the rest left in c->run and c->colour, and hands back
+@ early only at a count word not followed by a colour word (the C reports
+@ it). It never reads an aligned 32-bit word that holds none of the words
+@ from p to pend, and stores nothing outside d .. dend.
 @
-@ The words are read 32 bits at a time. In state E the next word is the low
-@ half of the word at p (p is aligned); in state O it is the high half of r4,
-@ and p points past that word. Runs of literals move eight or seven 32-bit
-@ words a block; runs are stored 32 bits at a time; stretches of single pixels
-@ and runs of 2 in any order go eight words a block too, with the words in
-@ step with the pixels (m_try) or two bytes off them (m2_try): where runs of 2
-@ are few, blocks that test each 32-bit word on its own, take runs of 3 too
-@ and stop at the first other run (s_try_a, s_try_o); where they are many,
-@ blocks that test the eight at once. The general path takes everything
-@ else, a word at a time.
+@ Away from the ends the words are read 32 bits at a time. In state E the
+@ next word is the low half of the word at p (p is aligned); in state O it is
+@ the high half of r4, and p points past that word. Runs of literals move
+@ eight or seven 32-bit words a block; runs are stored 32 bits at a time;
+@ stretches of single pixels and runs of 2 in any order go eight words a
+@ block too, with the words in step with the pixels (m_try) or two bytes off
+@ them (m2_try): where runs of 2 are few, blocks that test each 32-bit word on
+@ its own, take runs of 3 too and stop at the first other run (s_try_a,
+@ s_try_o); where they are many, blocks that test the eight at once. The
+@ general path takes everything else sixteen words a block; the tail
+@ (exit_e) the last words before either end, one at a time.
 @
-@ Registers: r0 d, r1 dend - 32 bytes, r2 p (aligned), r3 pend - 32 bytes,
-@ r4 current word, r5 colour in both halves, r12 no block tried below this p
-@ (set where one failed), lr run length << 17 or scratch.
+@ What the block paths learn about the words (where blocks fail, the mode of
+@ the dense ones, the stretches of runs of 3 left to the other paths for
+@ S_AWAY bytes) lives in this call's frame and, from one call to the next,
+@ in c->learnt, with the threshold r12 had where the tail took over: a
+@ picture unpacked in many short spans takes the paths it takes in one.
+@ Each call starts with the general path where that threshold lies well
+@ ahead of p (or S_AWAY bytes on where blocks of singles have failed lately),
+@ else in state E with the dense blocks where they are the mode, or with
+@ blocks at once past the threshold where they have been tried before, else
+@ word by word, which then picks the path.
+@
+@ The entry and its frame are here; the rest is in pixpack_unpack_fast/,
+@ included at the end in this order: general.s, the general path; words.s,
+@ state E word by word and the blocks of equal runs; blocks.s, the blocks of
+@ singles and runs of 2 (dense, m_*, also two bytes off, m2_*; sparse, s_*);
+@ words_o.s, state E after a run of 2 or 3 and its literal blocks, then state
+@ O; tail.s, the tail and the fill it shares with the run left from the last
+@ span.
+@ Assemble with -I of this file's folder (gba/), where .include finds those.
+@
+@ Registers outside the general path and the blocks: r0 d, r1 dend - E_ROOM
+@ bytes, r2 p (aligned), r3 pend - E_ROOM bytes, r4 current word, r5 colour in
+@ both halves, r12 no block tried below this p (set where one failed), lr
+@ run length << 17 or scratch.
 
 @ After a run of 4 to G_MID pixels, or two unlike runs of 2 or 3, the general
 @ path takes the next G_AHEAD bytes of words: faster there than word by word.
@@ -33,6 +56,7 @@
     .equ    CUR_PEND, 12
     .equ    CUR_RUN, 16
     .equ    CUR_COLOUR, 20
+    .equ    CUR_LEARNT, 24          @ SP_S_FROM, SP_S_SKIP ^ 32, r12 at the tail, SP_S_THICK
 
     .equ    G_MID, 8
     .equ    G_AHEAD, 1200
@@ -43,1328 +67,88 @@
     .global pixpack_bulk
     .type pixpack_bulk, %function
 
-@ The branch after m pixels: from an aligned d a run of 2 ends aligned and
-@ one of 3 two bytes off (the odd half of the table passes them swapped).
-.macro fill_next m, next, two, three, mid
-    .if \m >= 4 && \m <= G_MID
-    .ifnb \mid
-    b       \mid
-    .else
-    b       \next
-    .endif
-    .elseif \m == 2
-    .ifnb \two
-    b       \two
-    .else
-    b       \next
-    .endif
-    .elseif \m == 3
-    .ifnb \three
-    b       \three
-    .else
-    b       \next
-    .endif
-    .else
-    b       \next
-    .endif
-.endm
+@ The paths away from the ends stop where d or p passes its limit, dend or
+@ pend less E_ROOM bytes: they may run up to 4 bytes past it and read or
+@ write a block from there.
+    .equ    E_ROOM, 32
 
-@ Fills n pixels (lr = n << 17, n > 0) at r0 with r5 and continues at \next,
-@ or, after a run of 2 or 3 from the table, at \short_a when r0 ends aligned
-@ and at \short_o when it ends two bytes off (either may be left out), and
-@ after a run of 4 to G_MID at \mid, with C set (clear when the run was longer).
-@ r0 ends 2n bytes on; r5-r10 and lr are used up, r4 and r11 kept.
-.macro fill next, short_a, short_o, mid
-    rsbs    r6, lr, #13 << 17       @ C set: up to 13
-    bcc     3f
-1:  and     r6, r0, #2
-    add     r6, lr, r6, lsl #20     @ a table of 16 lengths for each alignment of d
-    add     pc, pc, r6, lsr #12     @ eight instructions a length
-    nop
-    .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
-    .if \m < 14                     @ d aligned
-    .rept \m / 2
-    str     r5, [r0], #4
-    .endr
-    .if \m % 2
-    strh    r5, [r0], #2
-    .endif
-    fill_next \m, \next, \short_a, \short_o, \mid
-    .rept 7 - \m / 2 - \m % 2
-    nop
-    .endr
-    .else
-    .rept 8
-    nop
-    .endr
-    .endif
-    .endr
-    .irp m, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13   @ d two bytes off
-    .if \m
-    strh    r5, [r0], #2
-    .rept (\m - 1) / 2
-    str     r5, [r0], #4
-    .endr
-    .if (\m - 1) % 2
-    strh    r5, [r0], #2
-    .endif
-    fill_next \m, \next, \short_o, \short_a, \mid
-    .rept 6 - (\m - 1) / 2 - (\m - 1) % 2
-    nop
-    .endr
-    .else
-    b       \next
-    .rept 7
-    nop
-    .endr
-    .endif
-    .endr
-3:  tst     r0, #2
-    strneh  r5, [r0], #2
-    subne   lr, lr, #1 << 17
-    mov     r6, r5
-    mov     r7, r5
-    mov     r8, r5
-    mov     r9, r5
-    mov     r10, r5
-2:  stmia   r0!, {r5-r10}           @ twelve pixels a store
-    sub     lr, lr, #12 << 17
-    cmp     lr, #12 << 17
-    bhs     2b
-    b       1b                      @ C clear: \mid knows a long run
-.endm
-
-@ r1 and r3 again: dend and pend, each less 32 bytes, from the cursor on the stack.
+@ r1 and r3 again: the limits of d and p, from the frame.
 .macro limits
-    ldr     lr, [sp, #16]
-    ldr     r1, [lr, #4]
-    ldr     r3, [lr, #12]
-    sub     r1, r1, #32
-    sub     r3, r3, #32
+    ldr     r1, [sp, #SP_LIMIT_D]
+    ldr     r3, [sp, #SP_LIMIT_P]
 .endm
 
 pixpack_bulk:
+    sub     sp, sp, #4              @ SP_G_SAVE
+    push    {r0, r4-r11, lr}        @ SP_CURSOR
     ldr     r12, [r0, #CUR_RUN]
     cmp     r12, #0
     bne     .Lpending
-.Lwords:
-    sub     sp, sp, #4              @ [sp, #G_SAVE]
-    push    {r0, r4-r11, lr}
-    mov     r12, #32                @ below sp: blocks of singles and runs of 2 from
-    mov     r4, #0                  @ this p on, the distance to skip after a failed one,
-    push    {r4}                    @ d where the last stretch of them began, and d at
-    push    {r4, r12, lr}           @ the last of them with two runs of 3 or more
+@ The frame of the words' paths, from sp up: four words of the block paths'
+@ heuristics, the limits, the cursor and the saved registers, and the
+@ general path's block threshold.
+    .equ    SP_S_FROM, 0            @ blocks of singles and runs of 2 from this p on
+    .equ    SP_S_SKIP, 4            @ the distance to skip after a failed one; bit 0: dense
+    .equ    SP_S_START, 8           @ d where the last stretch of them began
+    .equ    SP_S_THICK, 12          @ d at the last of them with two runs of 3 or more
+    .equ    SP_LIMIT_D, 16          @ dend - E_ROOM, r1 outside the general path
+    .equ    SP_LIMIT_P, 20          @ pend - E_ROOM, r3 there
+    .equ    SP_G_DEND, 24           @ dend - G_MOST - 8: no block starts past it
+    .equ    SP_G_PEND, 28           @ no block starts at or past this p (g_enter)
+    .equ    SP_CURSOR, 32           @ c
+    .equ    SP_G_SAVE, SP_CURSOR + 40   @ past the cursor and r4-r11, lr: r12 of the others
+.Lwords:                            @ r0 c, the registers saved
+    add     r12, r0, #CUR_LEARNT
+    ldm     r12, {r4-r7}
+    eor     r5, r5, #32
     ldm     r0, {r0-r3}
-    sub     r1, r1, #32
-    sub     r3, r3, #32
+    sub     r8, r1, #E_ROOM
+    sub     r9, r3, #E_ROOM
+    sub     r10, r1, #G_MOST + 8
+    push    {r4-r11}                @ SP_S_FROM ... SP_G_PEND (SP_S_START, SP_G_PEND set before use)
+    mov     r12, r6
+    cmp     r5, #S_AGAIN * 4        @ blocks of singles have failed lately: the general path
+    addhs   r11, r2, #S_AWAY        @ for S_AWAY bytes, the span or more, rather than
+    cmphs   r11, r12                @ finding that again word by word
+    movhi   r12, r11
+    mov     r1, r8
+    mov     r3, r9
+    b       .Lenter_at
+@ In the words' paths r0 is always d and r2 always p.
+    d       .req r0
+    p       .req r2
+.Lenter:                            @ r0-r3 d, dend, p, pend
+    sub     r1, r1, #E_ROOM
+    sub     r3, r3, #E_ROOM
     mov     r12, #0
-    cmp     r0, r1
-    bhi     exit_e
-    tst     r2, #2
-    beq     e_word
-    cmp     r2, r3                  @ the word before p shares its 32 bits: safe to read
-    bhi     exit_e
-    bic     r2, r2, #3
-    ldr     r4, [r2], #4
-    b       o_word
-
-@ The general path: the words sixteen at a time from an aligned p, eight
-@ 32-bit words in r4-r11, each word tested where it lies. A single pixel is
-@ one store; a run of up to 6 or 8 pixels jumps into its position's table,
-@ whose entry stores it and goes on with the rest of its half of the block
-@ itself (an entry in the first half then jumps to the second); a longer run
-@ goes through g_fill. r12 counts down the blocks that may start before an
-@ end is near: a block starts only where its 32 bytes fit before pend, below
-@ the block threshold (r12 outside this path, kept at [sp, #G_SAVE]) and
-@ where 96 pixels, the most that eight runs of 12 make, fit before dend - 32
-@ (a longer run checks for its own room, g_room). Runs of G_BIG pixels or
-@ more and a count without its colour go back to the word-by-word path at
-@ their word, and so does the path where the blocks run out, so that the
-@ block fast paths are tried from the threshold on.
-@
-@ Registers: r0 and r2 as above, r4-r11 the block (p past it), r12 the
-@ blocks left, lr the word just tested (at an even position: shifted so that
-@ a count leaves its n << 17), r3 0x80007FF8 but in g_fill (a word with a
-@ count in its low half ANDed with it leaves nothing where n < 8 and the
-@ colour beside it is no count), r1 scratch (limits sets r1 and r3 again on
-@ the way out).
-    .equ    G_SAVE, 56
-
-@ r3 := 0x80007FF8, which takes two instructions as 0x8000 - 0x80000008.
-.macro g_test
-    mov     r3, #0x8000
-    sub     r3, r3, #0x80000008
-.endm
-
-@ Position j of the block, in the low half of \w when j is even, else in its
-@ high half (asr: a count leaves lr negative).
-.macro g_at j, w, wn
-    .if \j % 2 == 0
-    movs    lr, \w, lsl #17         @ C: a count, and lr its n << 17
-    bcs     g_cnt\j
-    strh    \w, [r0], #2
-    .else
-    movs    lr, \w, asr #16
-    bmi     g_cnt\j
-    strh    lr, [r0], #2
-    .endif
-.endm
-
-.macro g_main j, w, wn
-g_pos\j:
-    g_at    \j, \w, \wn
-.endm
-
-@ \m for position \j, with the word that holds it and the word after that.
-.macro g_word m, j
-    g_word_from \m, \j, 0, r4, r5, r6, r7, r8, r9, r10, r11, r4
-.endm
-
-.macro g_word_from m, j, i, w, wn, rest:vararg
-    .if (\j >> 1) == \i
-    \m      \j, \w, \wn
-    .else
-    g_word_from \m, \j, (\i + 1), \wn, \rest
-    .endif
-.endm
-
-@ The next block, or a new count of them where they have run out.
-.macro g_next
-    subs    r12, r12, #1
-    bne     e_word_go
-    b       g_recount
-.endm
-
-@ The block from position p to the end of its half, then on.
-.macro g_rest p
-    .if \p <= 8
-    .irp j, 0, 1, 2, 3, 4, 5, 6, 7
-    .if \j >= \p
-    g_word  g_at, \j
-    .endif
-    .endr
-    b       g_pos8
-    .elseif \p == 9
-    b       g_pos9
-    .else
-    .irp j, 10, 11, 12, 13, 14, 15
-    .if \j >= \p
-    g_word  g_at, \j
-    .endif
-    .endr
-    g_next
-    .endif
-.endm
-
-@ On at position p after g_fill.
-.macro g_after p
-    .irp j, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
-    .if \j == \p
-    b       g_pos\j
-    .endif
-    .endr
-    .if \p == 16
-    g_next
-    .endif
-.endm
-
-@ An entry of a position's table, 1 << \log bytes from the label 9.
-.macro g_pad log
-    .if . - 9b > 1 << \log
-    .error  "a table entry of the general path is too long"
-    .endif
-    .fill   (9b + (1 << \log) - .) / 4, 4, 0xE1A00000
-.endm
-
-@ A count at position k. At an even k its colour is the high half of \w, at an
-@ odd k the low half of \wn. Runs of up to \short pixels jump into the
-@ position's table of entries 1 << \log bytes long, longer ones go through
-@ g_fill (g_room for more than 12); a colour word that is a count goes back
-@ word by word. At an even k one test of \w against r3 lets runs of up to 7
-@ into the table: a table of 7 entries is followed by g_long, which then
-@ stands for the eighth, and a run of 8 comes back to its entry from g_long.
-.macro g_cnt k, w, wn, log, short
-g_cnt\k:
-    .if \k % 2
-    mov     lr, lr, lsl #17
-    cmp     lr, #\short << 17
-    g_bad   \k, \w, \wn, ls
-    .else
-    .if (\short != 6) && (\short != 8)
-    .error  "an even position's table holds runs of up to 6 or 8"
-    .endif
-    tst     \w, r3
-    .endif
-    addeq   pc, pc, lr, lsr #(17 - \log)
-    b       g_long\k
-    .set    g_m, 0
-    .rept   \short + 1
-9:
-    .if g_m == 8
-g_eight\k:
-    .endif
-    .if \k % 2
-    .rept   g_m
-    strh    \wn, [r0], #2
-    .endr
-    .else
-    mov     lr, \w, lsr #16
-    .rept   g_m
-    strh    lr, [r0], #2
-    .endr
-    .endif
-    g_rest  (\k + 2)
-    g_pad   \log
-    .set    g_m, g_m + 1
-    .endr
-g_long\k:
-    g_bad   \k, \w, \wn
-    bne     g_exit\k
-    .if (\k % 2 == 0) && (\short == 8)
-    cmp     lr, #8 << 17
-    beq     g_eight\k
-    .endif
-    mov     r1, lr
-    cmp     r1, #13 << 17
-    blhs    g_room                  @ HI: not here
-    bhi     g_exit\k
-    .if \k % 2
-    mov     r3, \wn, lsl #16
-    orr     r3, r3, r3, lsr #16
-    .else
-    mov     r3, \w, lsr #16
-    orr     r3, r3, r3, lsl #16
-    .endif
-    bl      g_fill
-    g_after (\k + 2)
-g_exit\k:
-    .if \k % 2
-    .ifnc \w, r4
-    mov     r4, \w
-    .endif
-    sub     r2, r2, #(30 - 2 * \k)
-    b       g_leave_o
-    .else
-    sub     r2, r2, #(32 - 2 * \k)
-    b       g_leave_e
-    .endif
-.endm
-
-@ NE (under \cond): the colour word of the count at position k is a count.
-.macro g_bad k, w, wn, cond
-    .if \k % 2
-    tst\cond \wn, #0x8000
-    .else
-    tst\cond \w, #0x80000000
-    .endif
-.endm
-
-@ r12 := the blocks that may start from here, at least one, and r3 as the
-@ general path has it, else on to \none with r12 lost (r1 and r3 as outside
-@ it). Uses lr.
-.macro g_count none
-    limits
-    ldr     lr, [sp, #G_SAVE]
-    add     r12, r3, #2             @ the first p a block may not start at
-    cmp     r12, lr
-    movhi   r12, lr
-    sub     r12, r12, r2
-    sub     lr, r1, #190            @ and the first d
-    sub     lr, lr, r0
-    cmp     r12, lr, asr #3         @ p moves 32 bytes a block, d up to 192
-    movgt   r12, lr, asr #3
-    add     r12, r12, #31
-    movs    r12, r12, asr #5
-    ble     \none
-    g_test
-.endm
-
-@ A run of n > 12 pixels (r1 = n << 17) stays in the general path where it is
-@ shorter than G_BIG pixels and fits before dend with the rest of its block,
-@ the most that seven runs of 12 make; the blocks counted then end with this
-@ one, as they were counted for runs of up to 12. Returns HI where it does
-@ not stay. Uses r12.
-    .equ    G_BIG, 32
-g_room:
-    cmp     r1, #G_BIG << 17
-    bhs     1f
-    ldr     r12, [sp, #16]
-    ldr     r12, [r12, #4]          @ dend
-    sub     r12, r12, #200
-    sub     r12, r12, r0
-    cmp     r12, r1, lsr #16
-    blt     1f
-    mov     r12, #1
-    cmp     r12, r12                @ LS
-    mov     pc, lr
-1:  cmp     r1, #0                  @ HI
-    mov     pc, lr
-
-@ Stores n > 1 pixels (r1 = n << 17) of r3 (the colour in both halves) from
-@ r0 on, and returns to lr with r3 as the general path has it. r4-r12 are kept.
-g_fill:
-    tst     r0, #2
-    strneh  r3, [r0], #2
-    subne   r1, r1, #1 << 17
-    subs    r1, r1, #8 << 17
-    blo     2f
-1:  str     r3, [r0], #4            @ eight pixels a turn
-    str     r3, [r0], #4
-    str     r3, [r0], #4
-    str     r3, [r0], #4
-    subs    r1, r1, #8 << 17
-    bhs     1b
-2:  movs    r1, r1, lsl #13         @ the 0 to 7 left, in bits 17-19: C 4, N 2
-    strcs   r3, [r0], #4
-    strcs   r3, [r0], #4
-    strmi   r3, [r0], #4
-    tst     r1, #1 << 30
-    strneh  r3, [r0], #2
-    g_test
-    mov     pc, lr
-
-e_check:                            @ state E: d may be up to 4 bytes past its limit
-e_word:
-    cmp     r2, r12                 @ blocks may be tried
-    bhs     g_blocks
-    str     r12, [sp, #G_SAVE]
-    g_count g_stop
-e_word_go:
-    ldmia   r2!, {r4-r11}
-    .irp j, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
-    g_word  g_main, \j
-    .endr
-    g_next
-g_recount:
-    g_count g_stop
-    b       e_word_go
-g_stop:
-    ldr     r12, [sp, #G_SAVE]
-@ The general path has stopped: near an end, word by word; at r12, blocks
-@ of singles and runs of 2 (m_try takes d two bytes off too).
-g_blocks:
-    cmp     r2, r12
-    blo     e_check_w
-    ldr     lr, [sp, #4]            @ blocks have failed here lately: word by word
-    cmp     lr, #S_AGAIN * 4
-    bhs     e_check_w
-    cmp     r0, r1
-    bhi     exit_e
-    b       m_try
-
-o_check:                            @ state O: the next word is the high half of r4
-o_word:
-    sub     lr, r2, #4
-    cmp     lr, r12                 @ blocks may be tried: word by word
-    bhs     o_check_w
-    sub     r2, r2, #4
-    str     r12, [sp, #G_SAVE]
-    g_count o_stop
-    ldmia   r2!, {r4-r11}
-    b       g_pos1
-o_stop:
-    add     r2, r2, #4
-    ldr     r12, [sp, #G_SAVE]
-    b       o_check_w
-
-@ Word by word from the general path: r1, r3 and r12 as outside it.
-g_leave_e:
-    limits
-    ldr     r12, [sp, #G_SAVE]
-    b       e_check_w
-g_leave_o:
-    limits
-    ldr     r12, [sp, #G_SAVE]
-    b       o_check_w
-
-    g_cnt   0, r4, r5, 7, 8
-    g_cnt   1, r4, r5, 7, 8
-    g_cnt   2, r5, r6, 7, 8
-    g_cnt   3, r5, r6, 6, 6
-    g_cnt   4, r6, r7, 6, 8
-    g_cnt   5, r6, r7, 6, 8
-    g_cnt   6, r7, r8, 5, 6
-    g_cnt   7, r7, r8, 5, 6
-    g_cnt   8, r8, r9, 7, 8
-    g_cnt   9, r8, r9, 7, 8
-    g_cnt   10, r9, r10, 7, 8
-    g_cnt   11, r9, r10, 7, 8
-    g_cnt   12, r10, r11, 6, 6
-    g_cnt   13, r10, r11, 6, 8
-    g_cnt   14, r11, r4, 6, 8
-
-g_cnt15:                            @ its colour starts the next block
-    mov     r1, lr, lsl #17
-    subs    r12, r12, #1            @ that block is one of those counted
-    beq     g_exit15
-    ldmia   r2!, {r4-r11}
-    cmp     r1, #7 << 17
-    tstls   r4, #0x8000
-    addeq   pc, pc, r1, lsr #12     @ up to 7: eight instructions a length
-    b       g_fill15
-    .irp m, 0, 1, 2, 3, 4, 5, 6, 7
-    .rept \m
-    strh    r4, [r0], #2
-    .endr
-    b       g_pos1
-    .rept 7 - \m
-    nop
-    .endr
-    .endr
-g_fill15:                           @ up to 12 pixels, as the blocks were counted
-    tst     r4, #0x8000
-    bne     g_exit15_loaded
-    cmp     r1, #12 << 17
-    bhi     g_exit15_loaded
-    mov     r3, r4, lsl #16
-    orr     r3, r3, r3, lsr #16
-    bl      g_fill
-    b       g_pos1
-g_exit15_loaded:
-    sub     r2, r2, #32
-    ldr     r4, [r2, #-4]
-    b       g_leave_o
-g_exit15:
-    mov     r4, r11
-    b       g_leave_o
-
-@ State E word by word, at a word boundary: d may be up to 4 bytes past its limit.
-e_check_w:
-    cmp     r0, r1
-    bhi     exit_e
-e_word_w:                           @ d within its limit: two words at once
-    cmp     r2, r3
-    bhi     exit_e
-    ldmia   r2!, {r4, r11}
-    tst     r4, #0x8000
-    beq     e_literal_first
-e_run:
-    movs    lr, r4, lsl #17
-    beq     exit_e_loaded2          @ a run of none: fill cannot take it
-    add     r6, r0, lr, lsr #16
-    subs    r6, r1, r6              @ negative when it ends near dend: the C code takes it
-    tstpl   r4, #0x80000000         @ or when no colour word follows the count
-    bmi     exit_e_loaded2
-    mov     r5, r4, lsr #16
-    orr     r5, r5, r5, lsl #16
-    fill    e_second, e_second_short, e_second_short_o, e_second_g
-@ Equal runs: on to e_pairs_none unless the eight words at p are there to read
-@ and \bytes more fit before dend - 32.
-.macro e_fits bytes
-    cmp     r2, r3
-    bhi     e_pairs_none
-    add     lr, r0, #\bytes
-    cmp     lr, r1
-    bhi     e_pairs_none
-.endm
-
-@ Each register less c (r12), and all of them ORed together into lr.
-.macro e_less first, second, rest:vararg
-    e_sub   \first, \second, \rest
-    orr     lr, \first, \second
-    e_orr   \rest
-.endm
-
-.macro e_sub r, rest:vararg
-    sub     \r, \r, r12
-    .ifnb \rest
-    e_sub   \rest
-    .endif
-.endm
-
-.macro e_orr r, rest:vararg
-    .ifnb \r
-    orr     lr, lr, \r
-    e_orr   \rest
-    .endif
-.endm
-
-@ On to e_pairs_none unless lr, the words less c ORed together, holds nothing
-@ but the low halves and the colours' bit 15: every count was the same.
-.macro e_alike
-    bic     lr, lr, #0x7F000000
-    bics    lr, lr, #0x00FF0000
-    bne     e_pairs_none
-.endm
-
-@ Two runs of the same length: runs of 2 and of 3 go a block at a time from an
-@ aligned d, eight and four count-colour words a block (in r12 their count word).
-e_same_runs:
-    mov     lr, r4, lsl #17
-    cmp     lr, #3 << 17
-    cmpls   r12, r2
-    bhi     e_run
-    tst     r0, #2
-    bne     e_same_odd
-    cmp     lr, #3 << 17
-    sub     r2, r2, #8
-    mov     r12, #0x8000
-    beq     e_triples               @ flags still from the cmp: n is 3
-    cmp     lr, #2 << 17
-    bne     e_pairs_none
-    orr     r12, r12, #2
-e_pairs:                            @ c = count + (colour << 16) - 0x8002 holds the colour
-    e_fits  32
-    ldmia   r2, {r4-r11}
-    e_less  r4, r5, r6, r7, r8, r9, r10, r11
-    e_alike
-    orr     r4, r4, r4, lsr #16
-    orr     r5, r5, r5, lsr #16
-    orr     r6, r6, r6, lsr #16
-    orr     r7, r7, r7, lsr #16
-    orr     r8, r8, r8, lsr #16
-    orr     r9, r9, r9, lsr #16
-    orr     r10, r10, r10, lsr #16
-    orr     r11, r11, r11, lsr #16
-    stmia   r0!, {r4-r11}
-    add     r2, r2, #32
-    b       e_pairs
-
-e_triples:                          @ two runs of 3 are three 32-bit stores
-    orr     r12, r12, #3
-e_triples_block:
-    e_fits  24
-    ldmia   r2, {r8-r11}
-    e_less  r8, r9, r10, r11
-    e_alike
-    orr     r4, r8, r8, lsr #16
-    orr     r5, r9, r8, lsr #16
-    orr     r6, r9, r9, lsr #16
-    orr     r7, r10, r10, lsr #16
-    orr     r8, r11, r10, lsr #16
-    orr     r9, r11, r11, lsr #16
-    stmia   r0!, {r4-r9}
-    add     r2, r2, #16
-    b       e_triples_block
-
-e_pairs_none:                       @ none from here: the next eight words word by word
-    add     r12, r2, #32
-    b       e_check
-
-e_same_odd:                         @ d two bytes off: one run of 3 makes it aligned
-    tst     r4, #0x80000000
-    bne     e_run
-    cmp     lr, #2 << 17
-    beq     e_same_odd_pairs
-    cmp     lr, #3 << 17
-    bne     e_run
-    mov     r5, r4, lsr #16
-    orr     r5, r5, r5, lsl #16
-    strh    r5, [r0], #2
-    str     r5, [r0], #4
-    sub     r2, r2, #4
-    b       e_check
-
-@ A block two bytes out of step: r3 (the word before, in its low half) and the
-@ eight words read into r4-r11 become the pairs of pixels r3-r10; r11 keeps
-@ the high half of the last word for the next block.
-.macro stitch8
-    orr     r3, r3, r4, lsl #16
-    stitch_pairs r4, r5, r6, r7, r8, r9, r10, r11
-    mov     r11, r11, lsr #16
-.endm
-
-@ Each of \r and on takes the high half of its own word and the low half of
-@ the next one's, up to the last, which is left as it is.
-.macro stitch_pairs r, rn, rest:vararg
-    .ifnb \rn
-    mov     \r, \r, lsr #16
-    orr     \r, \r, \rn, lsl #16
-    stitch_pairs \rn, \rest
-    .endif
-.endm
-
-@ Singles and runs of 2 in any order, p and d both aligned. Each count word is
-@ then replaced by the colour word after it, and pixels and words stay in step:
-@ eight 32-bit words in, eight out, plus one word read ahead. A block is stored
-@ only when every count in it is exactly 0x8002 and no two counts are
-@ neighbours; else nothing of it is stored and the words go one by one.
-@
-@ Per word w (next word n): the flags of w | (w ror 16) give N for "a count in
-@ w" and C for "the low half is a count". A low count is turned to the high
-@ half (w ror 16), so the count is always high: subtracting 0x8002 there
-@ leaves the rest, which joins lr (it must stay clear in bits 15-31: the count
-@ was 0x8002 and the other half a colour). A low count then takes its colour
-@ twice (adds, which clears N); a high count takes the low half of n
-@ (adds: N set when that is a count too, and then the next word is taken as
-@ a high count whose other half has bit 15 set, which lr catches).
-@
-@ Registers: r0 d, r2 p, r3 w0 (read ahead), r4-r10 w1-w7, r11 the word after,
-@ r12 0x8002 with the blocks left in the high half, lr the flags, r1 scratch.
-.macro mixed w, n, first
-    .if \first
-    orrs    r1, \w, \w, ror #16
-    .else
-    orrpls  r1, \w, \w, ror #16
-    .endif
-    movcs   \w, \w, ror #16
-    submi   \w, \w, r12, lsl #16
-    orrmi   lr, lr, \w
-    addcss  \w, \w, \w, lsl #16
-    addmis  \w, \w, \n, lsl #16
-.endm
-
-@ The block r3-r10 (r11 the word after it) through mixed: stored, with r3 the
-@ word after and the blocks left counted down (C clear: none), or on to \fail.
-.macro mixed8 fail
-    mixed   r3, r4, 1
-    mixed   r4, r5, 0
-    mixed   r5, r6, 0
-    mixed   r6, r7, 0
-    mixed   r7, r8, 0
-    mixed   r8, r9, 0
-    mixed   r9, r10, 0
-    mixed   r10, r11, 0
-    movpls  r1, lr, lsr #15         @ N: the last count has a count after it
-    bne     \fail
-    stmia   r0!, {r3-r10}
-    mov     r3, r11
-    subs    r12, r12, #1 << 16
-.endm
-
-@ r12 := the dense blocks that fit before dend and before pend, counted from
-@ the first word a block reads (r3 + \ahead - r2 bytes to pend), in its high
-@ half, else on to \none; and on to \sparse unless the mode is dense. Marks d
-@ as where the stretch began. Uses \tmp and lr.
-.macro m_count tmp, ahead, none, sparse
-    str     r0, [sp, #8]
-    add     lr, r1, #32
-    sub     lr, lr, r0              @ bytes to dend
-    add     \tmp, r3, #\ahead
-    sub     \tmp, \tmp, r2
-    cmp     \tmp, lr
-    movlt   lr, \tmp
-    movs    lr, lr, asr #5
-    ble     \none
-    cmp     lr, #0x8000
-    movhs   lr, #0x8000
-    mov     r12, lr, lsl #16
-    ldr     lr, [sp, #4]            @ bit 0: a dense stretch, for these blocks
+.Lenter_at:
+    cmp     d, r1
+    bhi     .Lexit_e
+    tst     p, #2
+    bne     .Lenter_o
+    add     lr, p, #64              @ well below the threshold: the general path
+    cmp     lr, r12
+    blo     .Le_word
+    ldr     lr, [sp, #SP_S_SKIP]    @ in the mode of the dense blocks: those
     tst     lr, #1
-    beq     \sparse
-.endm
+    bne     .Lm_try
+    ldr     lr, [sp, #SP_S_FROM]    @ blocks of singles tried before, and p at or past a
+    cmp     lr, #1                  @ threshold a call before left: blocks at once
+    cmphs   p, r12
+    cmphs   r12, #1
+    bhs     .Le_word
+    b       .Le_check_w
+.Lenter_o:
+    cmp     p, r3                  @ the word before p shares its 32 bits: safe to read
+    bhi     .Lexit_e
+    bic     p, p, #3
+    ldr     r4, [p], #4
+    b       .Lo_word
 
-@ Dense blocks two a turn, each read into r4-r11 (and stitched where \stitch),
-@ until the blocks run out (on to \out) or one fails (\failed).
-.macro m_pairs out, failed, stitch
-1:  ldmia   r2!, {r4-r11}
-    .if \stitch
-    stitch8
-    .endif
-    mixed8  \failed
-    bcc     \out
-    ldmia   r2!, {r4-r11}
-    .if \stitch
-    stitch8
-    .endif
-    mixed8  \failed
-    bcs     1b
-    b       \out
-.endm
-
-@ The sparse blocks from now on, where dense ones have failed.
-.macro m_sparse
-    ldr     lr, [sp, #4]
-    bic     lr, lr, #1
-    str     lr, [sp, #4]
-.endm
-
-m_try:                              @ p (next word) aligned, blocks allowed from r12 on
-    cmp     r2, r12
-    ldrhs   lr, [sp]
-    cmphs   r2, lr
-    blo     m_none
-    m_count r4, 30, m_none, s_try_a @ less the half read ahead
-    tst     r0, #2                  @ the dense blocks want d aligned
-    bne     s_try_a
-    orr     r12, r12, #0x8000
-    orr     r12, r12, #2
-    mov     lr, #0                  @ the first two words first: a failed block costs more
-    ldmia   r2, {r3-r5}
-    mixed   r3, r4, 1
-    mixed   r4, r5, 0
-    movpls  r1, lr, lsr #15
-    bne     m_probe_failed
-    ldr     r3, [r2], #4
-m_block:
-    subs    r12, r12, #1 << 16
-    bcc     m_out
-    m_pairs m_out, m_failed, 0
-m_failed:                           @ none of this block: the sparse blocks take it
-    sub     r2, r2, #36
-m_probe_failed:                     @ dense blocks run only in their mode: the sparse take over
-    m_sparse
-    mov     r12, r2
-    limits
-    b       m_try
-m_out:                              @ near an end
-    sub     r2, r2, #4
-    mov     r12, r2
-    limits
-    b       e_check
-m_none:                             @ no blocks here: the general path up to where they are
-    ldr     lr, [sp]
-    add     r12, r2, #32
-    cmp     lr, r12
-    movhi   r12, lr
-    b       e_check
-
-
-@ Blocks for pictures of mostly single pixels: eight 32-bit words in at a
-@ time, each tested on its own. A word of two singles is stored as it is,
-@ with one 32-bit store where d is aligned (state a) and two 16-bit ones
-@ where it is two bytes off (state u). A run of 2 or 3 in the word, its colour
-@ beside it or the next word, goes out of line; a run of 3 moves d to the
-@ other state, and takes a block of the room for its extra pixel. Anything
-@ else leaves the blocks at that word, with nothing of it stored: the word is
-@ then the next one in state E, d as it is.
-@
-@ Registers: r0 d, r1 0x80020000, r2 p past the words loaded, r3-r10 the
-@ block, r11 the word after it, r12 the blocks left << 16 and, in its low
-@ byte, the runs of 2 or 3 (low nibble) and of 3 (high) in this block, lr scratch.
-.macro s_word j, w, st
-    orrs    lr, \w, \w, ror #16     @ N: a count in it, C: in its low half
-    bmi     s_\st\()c\j
-    .ifc \st, a
-    str     \w, [r0], #4
-    .else
-    strh    \w, [r0], #2
-    mov     lr, \w, lsr #16
-    strh    lr, [r0], #2
-    .endif
-s_\st\()n\j:
-.endm
-
-@ Two pixels of the colour in the low half of lr, from d in state \st.
-.macro s_two st
-    .ifc \st, a
-    orr     lr, lr, lr, lsl #16
-    str     lr, [r0], #4
-    .else
-    strh    lr, [r0], #2
-    strh    lr, [r0], #2
-    .endif
-.endm
-
-@ A run of 3 stays in the blocks where there is room for its extra pixel;
-@ else they leave at it.
-.macro s_three st, j
-    cmp     r12, #S_ROOM << 16
-    blo     s_\st\()x\j
-    sub     r12, r12, #1 << 16
-    add     r12, r12, #0x11         @ runs of 3, and of 2 or 3, in the block
-.endm
-
-@ The out-of-line part of s_word: \wn is the word after \w, \other the other state.
-.macro s_count j, w, wn, st, other
-s_\st\()c\j:
-    bcc     s_\st\()h\j
-    teq     r1, \w, lsl #16         @ a run of 2, its colour the high half
-    tsteq   \w, #0x80000000
-    bne     s_\st\()t\j
-    add     r12, r12, #1            @ runs of 2 in the block
-    mov     lr, \w, lsr #16
-    s_two   \st
-    b       s_\st\()n\j
-s_\st\()h\j:                        @ a single, then a run of 2 with the next word as its colour
-    sub     lr, \w, r1
-    cmp     lr, #0x10000
-    tstlo   \wn, #0x8000
-    bhs     s_\st\()k\j
-    bne     s_\st\()x\j
-    add     r12, r12, #1
-    .ifc \st, a
-    orr     lr, lr, \wn, lsl #16
-    str     lr, [r0], #4
-    .else
-    strh    lr, [r0], #2
-    strh    \wn, [r0], #2
-    .endif
-    b       s_\st\()n\j
-s_\st\()t\j:                        @ a run of 3, its colour the high half?
-    mov     lr, \w, lsl #16
-    sub     lr, lr, r1
-    cmp     lr, #0x10000
-    tsteq   \w, #0x80000000
-    bne     s_\st\()x\j
-    s_three \st, \j
-    mov     lr, \w, lsr #16
-    strh    lr, [r0], #2
-    s_two   \other
-    b       s_\other\()n\j
-s_\st\()k\j:                        @ a single, then a run of 3 with the next word as its colour?
-    cmp     lr, #0x18000
-    bhs     s_\st\()x\j
-    tst     \wn, #0x8000
-    bne     s_\st\()x\j
-    s_three \st, \j
-    .ifc \st, a
-    mov     lr, \w, lsl #16        @ the single and the colour
-    mov     lr, lr, lsr #16
-    orr     lr, lr, \wn, lsl #16
-    str     lr, [r0], #4
-    .else
-    strh    \w, [r0], #2
-    strh    \wn, [r0], #2
-    .endif
-    strh    \wn, [r0], #2           @ the third pixel is the next word
-    b       s_\other\()n\j
-s_\st\()x\j:                        @ leave at this word
-    sub     r2, r2, #(36 - 4 * \j)
-    b       s_leave
-.endm
-
-@ Blocks of state \st, one after another, with their out-of-line parts.
-.macro s_block st, other
-s_\st\()_loop:
-    subs    r12, r12, #1 << 16
-    bcc     s_out
-s_\st\()_go:
-    bic     r12, r12, #0xFF
-    ldmia   r2!, {r4-r11}
-    s_word  0, r3, \st
-    s_word  1, r4, \st
-    s_word  2, r5, \st
-    s_word  3, r6, \st
-    s_word  4, r7, \st
-    s_word  5, r8, \st
-    s_word  6, r9, \st
-    s_word  7, r10, \st
-    mov     r3, r11
-    and     lr, r12, #0xFF          @ low nibble: runs of 2 or 3, high: runs of 3
-    cmp     lr, #0x14               @ two runs of 3, or one among four runs: s_thick
-    bhs     s_\st\()_thick
-    .ifc \st, a
-    sub     lr, lr, #S_DENSE        @ five runs of 2 or more, none of 3: dense
-    cmp     lr, #0x10 - S_DENSE
-    blo     s_dense
-    .endif
-    subs    r12, r12, #1 << 16
-    bcs     s_\st\()_go
-    b       s_out
-s_\st\()_thick:                     @ the second such block within S_NEAR bytes: away
-    ldr     lr, [sp, #12]
-    str     r0, [sp, #12]
-    sub     lr, r0, lr
-    cmp     lr, #S_NEAR
-    blo     s_away
-    b       s_\st\()_loop
-    s_count 0, r3, r4, \st, \other
-    s_count 1, r4, r5, \st, \other
-    s_count 2, r5, r6, \st, \other
-    s_count 3, r6, r7, \st, \other
-    s_count 4, r7, r8, \st, \other
-    s_count 5, r8, r9, \st, \other
-    s_count 6, r9, r10, \st, \other
-    s_count 7, r10, r11, \st, \other
-.endm
-
-@ [sp, #4] holds how far to skip after blocks that stored nothing, and in its
-@ bit 0 whether m_try takes the dense blocks rather than the sparse ones: set
-@ where the sparse blocks meet runs of 2 in most words, cleared where the
-@ dense ones fail (the sparse ones then take those words).
-@
-@ Where the sparse blocks stop at r2 (r0 d): in r1 and [sp] where blocks may
-@ start again, S_AGAIN bytes on after a stretch that stored a whole block
-@ (which also sets the mode to sparse), else twice as far as last time, up
-@ to 16 KB.
-@ Uses r3 and lr.
-    .equ    S_AGAIN, 16
-    .equ    S_DENSE, 5
-    .equ    S_AWAY, 8192            @ bytes left to the other paths where runs of 3 abound
-    .equ    S_NEAR, 512
-    .equ    S_ROOM, 2               @ blocks left that a run of 3 needs (one for its pixel)
-.macro s_stop
-    ldr     r3, [sp, #8]            @ d where the stretch began
-    ldr     lr, [sp, #4]
-    sub     r3, r0, r3
-    bic     r1, lr, #3
-    cmp     r3, #32
-    movlo   r1, r1, lsl #1          @ less than a block: twice as far
-    movhs   r1, #S_AGAIN
-    movhs   lr, #0                  @ a block or more: sparse
-    cmp     r1, #16384
-    movhi   r1, #16384
-    and     lr, lr, #1
-    orr     lr, lr, r1
-    str     lr, [sp, #4]
-    add     r1, r2, r1
-    str     r1, [sp]
-.endm
-
-s_try_o:                            @ from m2_try: the next word the high half of r4
-    tst     r4, #0x80000000         @ a count: not here
-    bne     m2_none
-    cmp     r12, #2 << 16           @ a word more than those blocks: one block fewer
-    blo     m2_none
-    sub     r12, r12, #1 << 16
-    mov     lr, r4, lsr #16
-    strh    lr, [r0], #2            @ then on as from an aligned p
-s_try_a:                            @ from m_try: p aligned, r12 the blocks
-    mov     r1, #0x80000000
-    orr     r1, r1, #0x20000
-    ldr     r3, [r2], #4
-    tst     r0, #2
-    bne     s_u_loop
-    b       s_a_loop
-
-    s_block a, u
-    s_block u, a
-
-s_out:                              @ the next word is the low half of r3, at r2 - 4
-    sub     r2, r2, #4
-    mov     r12, r2
-    b       s_restore
-s_leave:                            @ r2 at the word left at: the general path past it
-    s_stop
-    mov     r12, r1
-    b       s_restore
-s_away:                             @ word by word, and no blocks for S_AWAY bytes
-    sub     r2, r2, #4
-    add     r12, r2, #S_AWAY
-    str     r12, [sp]
-    limits
-    b       e_check_w
-s_restore:
-    limits
-    b       e_check
-s_dense:                            @ the dense blocks from the next word on (d aligned)
-    sub     r2, r2, #4
-    ldr     lr, [sp, #4]
-    orr     lr, lr, #1
-    str     lr, [sp, #4]
-    str     r2, [sp]
-    mov     r12, r2
-    limits
-    b       m_try
-
-e_same_odd_pairs:                   @ runs of 2 to an odd d: after the first pixel the
-    mov     r5, r4, lsr #16         @ colour word stands for the second, two bytes out
-    strh    r5, [r0], #2            @ of step with the pixels
-    sub     r2, r2, #4
-    b       m2_try
-
-e_literal_first:                    @ literals go one word at a time
-    sub     r2, r2, #4
-    b       e_literal
-
-@ The same with the words two bytes out of step with the pixels: p odd (state
-@ O, the next word the high half of r4) and d aligned. Each 32-bit word of
-@ pixels is stitched from two words read, then goes as above.
-@ Registers as there; r3 holds the next word in its low half (zero above).
-m2_try:
-    sub     lr, r2, #4
-    cmp     lr, r12
-    ldrhs   r5, [sp]
-    cmphs   lr, r5
-    blo     m2_none
-    m_count r5, 32, m2_none, s_try_o @ from the word after r4
-    orr     r12, r12, #0x8000
-    orr     r12, r12, #2
-    mov     r3, r4, lsr #16
-    mov     lr, #0                  @ the first two words first
-    ldmia   r2, {r5, r6}
-    orr     r7, r3, r5, lsl #16
-    mov     r8, r5, lsr #16
-    orr     r8, r8, r6, lsl #16
-    mov     r9, r6, lsr #16
-    mixed   r7, r8, 1
-    mixed   r8, r9, 0
-    movpls  r1, lr, lsr #15
-    bne     m2_probe_failed
-m2_block:
-    subs    r12, r12, #1 << 16
-    bcc     m2_out
-    m_pairs m2_out, m2_failed, 1
-m2_failed:
-    sub     r2, r2, #32
-m2_probe_failed:
-    m_sparse
-    sub     r12, r2, #4
-    ldr     r4, [r2, #-4]
-    limits
-    b       m2_try
-m2_out:
-    mov     r12, r2
-    ldr     r4, [r2, #-4]
-    limits
-    b       o_check
-m2_none:
-    ldr     lr, [sp]
-    add     r12, r2, #28
-    cmp     lr, r12
-    movhi   r12, lr
-    b       o_word
-
-e_second_short_o:                   @ a run of 2 or 3 to an odd d: with one pixel more
-    tst     r11, #0x8000            @ d is aligned and the words two bytes out of step
-    bne     e_second
-    mov     lr, r11
-    sub     r5, r2, #4
-    cmp     r5, r12
-    blo     e_second
-    strh    lr, [r0], #2
-    mov     r4, r11
-    b       m2_try
-
-e_second_short:                     @ a run of 2 or 3 to an aligned d, then a single:
-    tst     r11, #0x8000            @ singles and runs of 2?
-    beq     e_second_try
-e_second:                           @ the second word of the two
-    mov     r4, r11
-e_loaded:
-    tst     r4, #0x8000
-    beq     e_literal
-    movs    lr, r4, lsl #17
-    beq     exit_e_loaded
-    add     r6, r0, lr, lsr #16
-    subs    r6, r1, r6
-    tstpl   r4, #0x80000000
-    bmi     exit_e_loaded
-    mov     r5, r4, lsr #16
-    orr     r5, r5, r5, lsl #16
-    fill    e_word_w, e_word_short, e_word_short, e_word_g
-e_word_g:                           @ a run of 4 to G_MID: the general path for a while
-    bcc     e_word_w
-    add     r12, r2, #G_AHEAD
-    b       e_check
-
-e_second_g:                         @ a run of 4 to G_MID: the general path for a while
-    bcc     e_second
-    sub     r2, r2, #4
-    add     r12, r2, #G_AHEAD
-    b       e_check
-
-e_second_try:
-    sub     lr, r2, #4
-    cmp     lr, r12
-    blo     e_second
-    mov     r2, lr
-    b       m_try
-
-e_word_short:                       @ after a run of 2 or 3: are more of them coming?
-    cmp     r2, r3
-    bhi     exit_e
-    ldmia   r2!, {r4, r11}
-    tst     r4, #0x8000
-    beq     e_literal_first
-    eor     lr, r4, r11
-    movs    lr, lr, lsl #16         @ two counts alike: perhaps a stretch of equal runs
-    subne   r2, r2, #8              @ else the general path for a while
-    addne   r12, r2, #G_AHEAD
-    bne     e_check
-    b       e_same_runs
-
-@ After a block of literals fails at a count word, the next L_AGAIN bytes go
-@ to the general path: where single pixels come with a longer run every few
-@ words, trying again right past the count costs more than the blocks save.
-    .equ    L_AGAIN, 256
-e_literal:
-    tst     r4, #0x80000000
-    tsteq   r0, #2
-    bne     e_literal_alone         @ the high half is a count, or d is odd
-    str     r4, [r0], #4
-e_block:                            @ literals from an aligned p to an aligned d
-    cmp     r2, r12
-    blo     e_check
-    cmp     r2, r3
-    bhi     e_check
-    add     lr, r0, #32
-    cmp     lr, r1
-    bhi     e_check
-    ldmia   r2, {r4-r11}
-    orr     lr, r4, r5
-    orr     lr, lr, r6
-    orr     lr, lr, r7
-    orr     lr, lr, r8
-    orr     lr, lr, r9
-    orr     lr, lr, r10
-    orr     lr, lr, r11
-    tst     lr, #0x8000
-    tsteq   lr, #0x80000000
-    bne     e_block_failed
-    stmia   r0!, {r4-r11}
-    add     r2, r2, #32
-    b       e_block
-e_block_failed:                     @ a count word among them: no block for a while
-    add     r12, r2, #L_AGAIN
-    add     r2, r2, #4
-    b       e_loaded
-
-e_literal_alone:
-    strh    r4, [r0], #2
-    b       o_check
-
-@ State O word by word, at a word boundary: the next word is the high half of r4.
-o_check_w:
-    cmp     r0, r1
-    bhi     exit_o
-o_word_w:
-    tst     r4, #0x80000000
-    bne     o_count
-o_literal_word:
-    tst     r0, #2
-    bne     o_literal
-o_block:                            @ literals stitched from two words each
-    cmp     r2, r12
-    blo     o_literal
-    cmp     r2, r3
-    bhi     o_literal
-    add     lr, r0, #28
-    cmp     lr, r1
-    bhi     o_literal
-    ldmia   r2, {r5-r11}
-    orr     lr, r5, r6
-    orr     lr, lr, r7
-    orr     lr, lr, r8
-    orr     lr, lr, r9
-    orr     lr, lr, r10
-    orr     lr, lr, r11
-    tst     lr, #0x8000
-    tsteq   lr, #0x80000000
-    bne     o_block_failed
-    stitch_pairs r4, r5, r6, r7, r8, r9, r10, r11
-    stmia   r0!, {r4-r10}
-    mov     r4, r11
-    add     r2, r2, #28
-    b       o_word
-o_block_failed:
-    add     r12, r2, #L_AGAIN - 4
-o_literal:
-    mov     lr, r4, lsr #16
-    strh    lr, [r0], #2
-    b       e_check
-
-o_count:                            @ the colour is the low half of the next word
-    cmp     r2, r3
-    bhi     exit_o
-    mov     lr, r4, lsr #16
-    movs    lr, lr, lsl #17
-    beq     exit_o
-    ldmia   r2!, {r4, r11}
-    add     r6, r0, lr, lsr #16
-    subs    r6, r1, r6
-    movpls  r7, r4, lsl #16
-    bmi     exit_o_loaded2
-    orr     r5, r7, r7, lsr #16
-    fill    o_second, o_second_short_a, o_second_short, o_second_g
-o_second_g:                         @ a run of 4 to G_MID: the general path for a while
-    bcc     o_second
-    sub     r2, r2, #4
-    add     r12, r2, #G_AHEAD
-    b       o_word
-
-o_second:                           @ the next word is the high half of r4, then r11
-    tst     r4, #0x80000000
-    beq     o_second_literal
-    mov     lr, r4, lsr #16
-    movs    lr, lr, lsl #17
-    beq     exit_o_loaded
-    mov     r4, r11
-    add     r6, r0, lr, lsr #16
-    subs    r6, r1, r6
-    movpls  r7, r4, lsl #16
-    bmi     exit_o_loaded
-    orr     r5, r7, r7, lsr #16
-    fill    o_word_w, , , o_word_g
-o_word_g:
-    bcc     o_word_w
-    add     r12, r2, #G_AHEAD
-    b       o_word
-o_second_short_a:                   @ after a run of 2 or 3 to an aligned d, the words
-    tst     r4, #0x80000000         @ two bytes out of step: singles and runs of 2?
-    bne     o_second
-    sub     r2, r2, #4
-    b       m2_try
-
-o_second_short:                     @ after a run of 2 or 3 to an odd d: singles and runs of 2?
-    sub     lr, r2, #4              @ one pixel makes d aligned, and the rest go in step
-    cmp     lr, r12
-    blo     o_second
-    tst     r4, #0x80000000
-    beq     o_short_single
-    mov     lr, r4, lsr #16         @ a count: only a run of 2 with its colour after it
-    eor     lr, lr, #0x8000
-    cmp     lr, #2
-    bne     o_second
-    tst     r11, #0x8000
-    bne     o_second
-    strh    r11, [r0], #2           @ its first pixel; the colour word stands for the second
-    sub     r2, r2, #4
-    b       m_try
-o_short_single:
-    mov     lr, r4, lsr #16
-    strh    lr, [r0], #2
-    sub     r2, r2, #4
-    b       m_try
-o_second_literal:
-    sub     r2, r2, #4
-    b       o_literal_word
-
-@ Hands back d and the address of the next word.
-exit_o_loaded2:
-    sub     r2, r2, #4
-exit_o_loaded:
-    sub     r2, r2, #4
-exit_o:
-    sub     r2, r2, #2
-    b       exit_e
-exit_e_loaded2:
-    sub     r2, r2, #4
-exit_e_loaded:
-    sub     r2, r2, #4
-exit_e:
-    add     sp, sp, #16
-    pop     {r3}
-    str     r0, [r3]
-    str     r2, [r3, #8]
-    pop     {r4-r11, lr}
-    add     sp, sp, #4
-    bx      lr
-
-@ The pixels owed to a run cut where the last span ended (r12 of them), as many
-@ as fit; then the words, if the span has room left.
-.Lpending:
-    push    {r4-r11, lr}
-    ldr     r1, [r0, #CUR_D]
-    ldr     r2, [r0, #CUR_DEND]
-    ldr     r3, [r0, #CUR_COLOUR]
-    sub     r2, r2, r1
-    cmp     r12, r2, lsr #1
-    movls   r4, r12                 @ r4: the pixels to write now
-    movhi   r4, r2, lsr #1
-    sub     r12, r12, r4
-    str     r12, [r0, #CUR_RUN]
-    orr     r3, r3, r3, lsl #16
-    cmp     r4, #0
-    beq     3f
-    tst     r1, #2
-    strneh  r3, [r1], #2
-    subne   r4, r4, #1
-    mov     r5, r3
-    mov     r6, r3
-    mov     r7, r3
-    mov     r8, r3
-    mov     r9, r3
-    mov     r10, r3
-    mov     r11, r3
-    subs    r4, r4, #16
-    blt     2f
-1:  stmia   r1!, {r3, r5-r11}       @ sixteen pixels a store
-    subs    r4, r4, #16
-    bge     1b
-2:  tst     r4, #8
-    stmneia r1!, {r3, r5-r7}
-    tst     r4, #4
-    stmneia r1!, {r3, r5}
-    tst     r4, #2
-    strne   r3, [r1], #4
-    tst     r4, #1
-    strneh  r3, [r1], #2
-3:  str     r1, [r0, #CUR_D]
-    pop     {r4-r11, lr}
-    cmp     r12, #0
-    beq     .Lwords
-    bx      lr
+    .include "pixpack_unpack_fast/general.s"
+    .include "pixpack_unpack_fast/words.s"
+    .include "pixpack_unpack_fast/blocks.s"
+    .include "pixpack_unpack_fast/words_o.s"
+    .include "pixpack_unpack_fast/tail.s"
 
     .size pixpack_bulk, . - pixpack_bulk

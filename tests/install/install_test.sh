@@ -22,7 +22,12 @@ share/man/man1/pixpack-convert.1
 share/pixpack/gba/pixpack_unpack.c
 share/pixpack/gba/pixpack_unpack.h
 share/pixpack/gba/pixpack_unpack_arm.s
-share/pixpack/gba/pixpack_unpack_fast.s"
+share/pixpack/gba/pixpack_unpack_fast.s
+share/pixpack/gba/pixpack_unpack_fast/blocks.s
+share/pixpack/gba/pixpack_unpack_fast/general.s
+share/pixpack/gba/pixpack_unpack_fast/tail.s
+share/pixpack/gba/pixpack_unpack_fast/words.s
+share/pixpack/gba/pixpack_unpack_fast/words_o.s"
 got=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 [ "$got" = "$expected" ] || bad "installed tree: $got"
 
@@ -30,7 +35,7 @@ convert=$prefix/bin/pixpack-convert
 [ "$("$convert" --version)" = "pixpack-convert $version" ] || bad "installed --version: $("$convert" --version)"
 "$convert" -n pic -o pic.c "$source_dir/tests/data/pic3x2.bmp" && cmp -s pic.c "$source_dir/tests/data/golden/pic3x2.c" ||
   bad "installed conversion"
-for f in pixpack_unpack.c pixpack_unpack.h pixpack_unpack_arm.s pixpack_unpack_fast.s; do
+for f in $(sed -n 's|^share/pixpack/gba/||p' <<<"$expected"); do
   cmp -s "$prefix/share/pixpack/gba/$f" "$source_dir/gba/$f" || bad "decoder source $f"
 done
 

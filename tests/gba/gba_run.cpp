@@ -33,7 +33,7 @@
 namespace {
 
 constexpr int screen_width = 240, screen_height = 160;
-constexpr int frame_limit = 12000;  // two hundred seconds of GBA time; the probes take up to 5,600
+constexpr int frame_limit = 12000;  // two hundred seconds of GBA time; the probes take up to 6,500
 
 struct options {
   std::string rom, picture, save_frame;

@@ -330,7 +330,9 @@ static void check_near_end(void)
  * photograph, but with the runs of 3 too few for the fast core to leave its
  * blocks of singles for them: each takes a pixel more than its two words.
  * Mix 2: single pixels and runs of 2 and 3 in any order, nearly half runs of
- * 3, the most the compact core writes from a window of words. */
+ * 3, the most the compact core writes from a window of words. Mix 3: mostly
+ * runs of 15, the longest the fast core's general path stores on the spot, so
+ * that its blocks write the most they can. */
 static size_t mix_words(u16 *out, unsigned mix, size_t pixels)
 {
     size_t n = 0, p = 0;
@@ -341,6 +343,8 @@ static size_t mix_words(u16 *out, unsigned mix, size_t pixels)
             len = pick < 12 ? 5 : pick < 40 ? 31 : 12;
         } else if (mix == 2) {
             len = pick < 45 ? 3 : pick < 60 ? 2 : 1;
+        } else if (mix == 3) {
+            len = pick < 75 ? 15 : pick < 90 ? 14 : 1;
         } else if (n % 16 == 14) {
             len = 3;
             twos = 0;
@@ -406,7 +410,7 @@ static void check_tail_cut(size_t n, size_t pixels, size_t at, size_t first, enu
  * alignments of words and pixels, whole and damaged there. */
 static void check_tails(void)
 {
-    for (unsigned mix = 0; mix < 3; ++mix) {
+    for (unsigned mix = 0; mix < 4; ++mix) {
         u16 *w = words + 1;
         size_t n = mix_words(w, mix, TAIL_FROM + TAIL + 64), at = 0, first = 0;
         for (size_t pixels = TAIL_FROM; pixels < TAIL_FROM + TAIL; ++pixels) {

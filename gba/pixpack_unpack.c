@@ -209,10 +209,15 @@ HOT static int finish(const struct pixpack_cursor *c)
 /* A stream of `rows` rows of `width` pixels, `stride` apart; contiguous rows
  * as one. Set-up and the one-shot functions stay out of IWRAM: they run once
  * a picture. */
+static int contiguous(size_t stride, size_t width, size_t rows)
+{
+    return width == stride || rows <= 1 || width == 0;
+}
+
 static void start(pixpack_stream *s, uint16_t *dst, size_t stride, size_t width, size_t rows,
                   const uint16_t *src, size_t src_words)
 {
-    if (width == stride || rows <= 1 || width == 0) {
+    if (contiguous(stride, width, rows)) {
         width *= rows;
         rows = 1;
     }
@@ -294,7 +299,7 @@ int pixpack_unpack(uint16_t *dst, size_t dst_pixels, const uint16_t *src, size_t
 int pixpack_unpack_rect(uint16_t *dst, size_t dst_stride, size_t width, size_t height,
                         const uint16_t *src, size_t src_words)
 {
-    if (width == dst_stride || height <= 1 || width == 0)
+    if (contiguous(dst_stride, width, height))
         return pixpack_unpack(dst, width * height, src, src_words);
     struct pixpack_cursor c = {dst, dst, src, src + src_words, 0, 0, {0, 0, 0, 0}};
     for (size_t y = 0; y < height; ++y, dst += dst_stride) {

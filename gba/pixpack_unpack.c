@@ -248,10 +248,13 @@ void pixpack_stream_init_rect(pixpack_stream *s, uint16_t *dst, size_t dst_strid
 
 /* Spans of at most the pixels left to this row and to this step; the next row
  * starts as soon as one is full, and the end is checked as soon as the last is. */
-HOT int pixpack_stream_step(pixpack_stream *s, size_t max_pixels)
+#ifdef HAVE_CORE
+#define ROWS __attribute__((noinline)) /* apart from the short way below */
+#else
+#define ROWS __attribute__((always_inline)) inline
+#endif
+ROWS static int step_rows(pixpack_stream *s, size_t max_pixels)
 {
-    if (s->status != PIXPACK_MORE)
-        return s->status;
     struct pixpack_cursor *c = &s->at;
     uint16_t *row_end = s->row_end;
     size_t rows = s->rows, room = (size_t)(row_end - c->d);
@@ -284,6 +287,26 @@ HOT int pixpack_stream_step(pixpack_stream *s, size_t max_pixels)
     if (e != PIXPACK_MORE)
         s->status = e;
     return e;
+}
+
+HOT int pixpack_stream_step(pixpack_stream *s, size_t max_pixels)
+{
+    if (s->status != PIXPACK_MORE)
+        return s->status;
+#ifdef HAVE_CORE
+    /* Most steps end inside a row that the core fills all of: the short way,
+     * without the calls and the row loop. */
+    struct pixpack_cursor *c = &s->at;
+    if ((size_t)(s->row_end - c->d) > max_pixels) {
+        c->dend = c->d + max_pixels;
+        bulk(c);
+        int e = c->d == c->dend ? PIXPACK_OK : span(c);
+        if (e)
+            s->status = e;
+        return e ? e : PIXPACK_MORE;
+    }
+#endif
+    return step_rows(s, max_pixels);
 }
 
 /* The one-shot functions: a stream in one step, or rows in turn. */

@@ -246,14 +246,26 @@ void pixpack_stream_init_rect(pixpack_stream *s, uint16_t *dst, size_t dst_strid
     start(s, dst, dst_stride, width, height, src, src_words);
 }
 
+#ifdef HAVE_CORE
+/* A core may bring its own pixpack_stream_step, as pixpack_unpack_fast.s does
+ * (ARM code in IWRAM, where a step costs less than here): it takes the steps
+ * that end inside a row itself, hands the others to pixpack_stream_rows and a
+ * span its core left unfinished to pixpack_stream_span. For the cores alone. */
+int pixpack_stream_rows(pixpack_stream *s, size_t max_pixels);
+int pixpack_stream_span(pixpack_stream *s);
+#define ROWS __attribute__((noinline))
+#define STEP __attribute__((weak))
+/* struct pixpack_stream as pixpack_unpack_fast.s reads it (S_ROW_END, S_STATUS). */
+__extension__ _Static_assert(offsetof(pixpack_stream, row_end) == 40, "S_ROW_END");
+__extension__ _Static_assert(offsetof(pixpack_stream, status) == 56, "S_STATUS");
+#else
+#define ROWS static __attribute__((always_inline)) inline
+#define STEP
+#endif
+
 /* Spans of at most the pixels left to this row and to this step; the next row
  * starts as soon as one is full, and the end is checked as soon as the last is. */
-#ifdef HAVE_CORE
-#define ROWS __attribute__((noinline)) /* apart from the short way below */
-#else
-#define ROWS __attribute__((always_inline)) inline
-#endif
-ROWS static int step_rows(pixpack_stream *s, size_t max_pixels)
+ROWS int pixpack_stream_rows(pixpack_stream *s, size_t max_pixels)
 {
     struct pixpack_cursor *c = &s->at;
     uint16_t *row_end = s->row_end;
@@ -289,7 +301,18 @@ ROWS static int step_rows(pixpack_stream *s, size_t max_pixels)
     return e;
 }
 
-HOT int pixpack_stream_step(pixpack_stream *s, size_t max_pixels)
+#ifdef HAVE_CORE
+/* The rest of a step inside a row, after the core handed back early. */
+int pixpack_stream_span(pixpack_stream *s)
+{
+    int e = span(&s->at);
+    if (e)
+        s->status = e;
+    return e ? e : PIXPACK_MORE;
+}
+#endif
+
+STEP HOT int pixpack_stream_step(pixpack_stream *s, size_t max_pixels)
 {
     if (s->status != PIXPACK_MORE)
         return s->status;
@@ -300,13 +323,10 @@ HOT int pixpack_stream_step(pixpack_stream *s, size_t max_pixels)
     if ((size_t)(s->row_end - c->d) > max_pixels) {
         c->dend = c->d + max_pixels;
         bulk(c);
-        int e = c->d == c->dend ? PIXPACK_OK : span(c);
-        if (e)
-            s->status = e;
-        return e ? e : PIXPACK_MORE;
+        return c->d == c->dend ? PIXPACK_MORE : pixpack_stream_span(s);
     }
 #endif
-    return step_rows(s, max_pixels);
+    return pixpack_stream_rows(s, max_pixels);
 }
 
 /* The one-shot functions: a stream in one step, or rows in turn. */
@@ -314,7 +334,7 @@ int pixpack_unpack(uint16_t *dst, size_t dst_pixels, const uint16_t *src, size_t
 {
     pixpack_stream s;
     pixpack_stream_init(&s, dst, dst_pixels, src, src_words);
-    return pixpack_stream_step(&s, SIZE_MAX);
+    return pixpack_stream_rows(&s, SIZE_MAX);
 }
 
 /* Row by row without the stream's count of the pixels left to a step: on a

@@ -61,9 +61,50 @@
     .equ    G_MID, 8
     .equ    G_AHEAD, 1200
 
+@ Offsets into pixpack_stream (checked in pixpack_unpack.c), past its cursor.
+    .equ    S_ROW_END, 40
+    .equ    S_STATUS, 56
+    .equ    PIXPACK_MORE, 1
+
     .section .iwram, "ax", %progbits
     .arm
     .align 2
+
+@ int pixpack_stream_step(pixpack_stream *s, size_t max_pixels)
+@
+@ This core's own step, in place of the one in pixpack_unpack.c (there it is
+@ weak), so that a step costs little beside the words it unpacks: a step that
+@ ends inside the row goes straight to pixpack_bulk; the others, and a span
+@ the core leaves unfinished, to the C (pixpack_stream_rows and
+@ pixpack_stream_span).
+    .global pixpack_stream_step
+    .type pixpack_stream_step, %function
+pixpack_stream_step:
+    ldr     r2, [r0, #S_STATUS]
+    cmp     r2, #PIXPACK_MORE
+    movne   r0, r2
+    bxne    lr                      @ over: the status again
+    ldr     r2, [r0, #S_ROW_END]
+    ldr     r3, [r0, #CUR_D]
+    sub     r2, r2, r3
+    cmp     r1, r2, lsr #1          @ HS: the row ends within the step
+    ldrhs   r12, =pixpack_stream_rows
+    bxhs    r12
+    add     r3, r3, r1, lsl #1
+    str     r3, [r0, #CUR_DEND]
+    push    {r0, lr}
+    bl      pixpack_bulk
+    pop     {r0, lr}
+    ldr     r2, [r0, #CUR_D]
+    ldr     r3, [r0, #CUR_DEND]
+    cmp     r2, r3
+    moveq   r0, #PIXPACK_MORE
+    bxeq    lr
+    ldr     r12, =pixpack_stream_span
+    bx      r12
+    .ltorg
+    .size pixpack_stream_step, . - pixpack_stream_step
+
     .global pixpack_bulk
     .type pixpack_bulk, %function
 

@@ -92,14 +92,13 @@ pixpack_stream_step:
     bxhs    r12
     add     r3, r3, r1, lsl #1
     str     r3, [r0, #CUR_DEND]
-    push    {r0, lr}
-    bl      pixpack_bulk
-    pop     {r0, lr}
-    ldr     r2, [r0, #CUR_D]
-    ldr     r3, [r0, #CUR_DEND]
-    cmp     r2, r3
+    str     lr, [sp, #-4]!
+    bl      pixpack_bulk            @ r0 d - dend, r3 c (see .Lleave)
+    ldr     lr, [sp], #4
+    cmp     r0, #0
     moveq   r0, #PIXPACK_MORE
     bxeq    lr
+    mov     r0, r3
     ldr     r12, =pixpack_stream_span
     bx      r12
     .ltorg

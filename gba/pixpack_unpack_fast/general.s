@@ -399,8 +399,14 @@
     ldr     r4, [p, #-4]
     b       .Lg_leave_o
 .Lg_recount15:                        @ the blocks counted end here: more from here on?
+    cmp     r12, #1 << 26           @ after a block g_peek took: near dend still
+    beq     .Lg_peek15
     g_count .Lg_near15, .Lg_exit15
     b       .Lg_cnt15_go
+.Lg_peek15:                           @ one more below the p limit?
+    ldr     lr, [sp, #SP_G_PEND]
+    cmp     p, lr
+    bhs     .Lg_exit15
 .Lg_near15:                           @ near dend: the block from the count on, where it fits
     sub     p, p, #4                @ as from state O, the count the high half of the word at p
     b       .Lg_peek_o

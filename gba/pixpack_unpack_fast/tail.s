@@ -130,12 +130,14 @@
     .unreq  word
     .unreq  colour
     .unreq  t
+@ Returns, for this core's stream step, d - dend in r0 and the cursor in r3.
 .Lleave:
     pop     {r4-r7}
     add     sp, sp, #SP_CURSOR - 16
     pop     {r3}
     str     d, [r3, #CUR_D]
     str     p, [r3, #CUR_P]
+    sub     r0, d, r1
     ldr     r6, [sp, #SP_G_SAVE - SP_CURSOR - 4]
     eor     r5, r5, #32
     add     r12, r3, #CUR_LEARNT
@@ -196,5 +198,6 @@
     cmp     r2, #0
     beq     .Lwords
     pop     {r0, r4-r11, lr}
+    mov     r0, #0                  @ d is dend (see .Lleave)
     add     sp, sp, #4
     bx      lr

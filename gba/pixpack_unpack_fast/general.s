@@ -190,14 +190,16 @@
 @ g_count checks) where the most its words can write fits before dend: a
 @ pixel a word and n - 2 more for each count of 2 or more, which stands with
 @ its colour word for n pixels (every word counts for none or more, wherever
-@ the block stops). Then on at \entry with r12 0 (no block after it), else at
-@ \fail, which the tail follows. Uses r1, r3-r12 and lr.
-.macro g_peek fail, entry
+@ the block stops; at \sum, the words loaded). Then on at \entry with r12
+@ 2 << 26: no block after it, and the next one taken this way too. Else on
+@ at \fail, which the tail follows. Uses r1, r3-r12 and lr.
+.macro g_peek fail, entry, sum
     ldr     r3, [sp, #SP_LIMIT_D]   @ dend - 32
     sub     r12, r3, #4
     cmp     d, r12                  @ 36 bytes before dend: with less a block seldom fits
     bhi     \fail
     ldmia   p, {r4-r11}
+\sum:
     mov     lr, #0                  @ the n - 2 of the counts of 2 or more
     mov     r12, #0x80000000
     orr     r12, r12, #0x20000
@@ -210,6 +212,37 @@
     add     r1, d, lr, lsl #1       @ two bytes a pixel
     cmp     r1, r3
     bhi     \fail
+    add     p, p, #32
+    mov     r12, #2 << 26
+    g_test
+    b       \entry
+.endm
+
+@ As g_peek, first with a test that costs half as much: where no count in
+@ the block is more than 3, it writes at most 24 pixels (each count of 3
+@ stands with its colour word), so it fits where 48 bytes do. Then on at
+@ \entry with r12 0, the next block first taken this way too. Where counts
+@ are longer or dend is nearer, the block is weighed as g_peek does, at its
+@ \sum.
+    .equ    G_QUICK, 0x8003FFFF     @ a half at most 0x8003: a literal, or a count of up to 3
+.macro g_quick fail, entry, sum
+    ldr     r3, [sp, #SP_LIMIT_D]   @ dend - 32
+    sub     r12, r3, #4
+    cmp     d, r12                  @ 36 bytes before dend, as g_peek
+    bhi     \fail
+    ldmia   p, {r4-r11}
+    sub     r12, r3, #16
+    cmp     d, r12                  @ 48 bytes before dend: g_peek's sum
+    bhi     \sum
+    mvn     r12, #~G_QUICK & 0xFF000000
+    bic     r12, r12, #~G_QUICK & 0x00FF0000
+    cmp     r12, r4, lsl #16        @ HS: the low half at most 0x8003
+    cmphs   r12, r4                 @ HS: the high half too
+    .irp w, r5, r6, r7, r8, r9, r10, r11
+    cmphs   r12, \w, lsl #16
+    cmphs   r12, \w
+    .endr
+    blo     \sum
     add     p, p, #32
     mov     r12, #0
     g_test
@@ -305,8 +338,10 @@
     .endr
     g_next
 .Lg_recount:
-    cmp     r12, #1 << 26           @ after a block g_peek took (r12 0, counted up once):
+    cmp     r12, #1 << 26           @ after a block g_quick took (r12 0, counted up once):
     beq     .Lg_peek_next           @ d is near dend still
+    cmp     r12, #3 << 26           @ after one g_peek took (2 << 26)
+    beq     .Lg_peek_next_x
     g_count .Lg_peek_r, .Lg_stop_at
     b       .Le_word_go
 .Lg_peek_next:
@@ -315,9 +350,17 @@
     bhs     .Lg_stop_at
 .Lg_peek_r = .Lg_peek_e                @ near dend below the p limit: one block more?
 .Lg_peek_e:
-    g_peek  .Lg_peek_none, .Lg_pos0
+    g_quick .Lg_peek_none, .Lg_pos0, .Lg_sum_e
 .Lg_peek_o:
-    g_peek  .Lg_peek_no, .Lg_pos1
+    g_quick .Lg_peek_no, .Lg_pos1, .Lg_sum_o
+.Lg_peek_next_x:
+    ldr     lr, [sp, #SP_G_PEND]
+    cmp     p, lr
+    bhs     .Lg_stop_at
+.Lg_peek_e_x:
+    g_peek  .Lg_peek_none, .Lg_pos0, .Lg_sum_e
+.Lg_peek_o_x:
+    g_peek  .Lg_peek_no, .Lg_pos1, .Lg_sum_o
 .Lg_peek_no:
     add     p, p, #2                @ the high half of the word at p is next
 .Lg_peek_none:
@@ -399,8 +442,10 @@
     ldr     r4, [p, #-4]
     b       .Lg_leave_o
 .Lg_recount15:                        @ the blocks counted end here: more from here on?
-    cmp     r12, #1 << 26           @ after a block g_peek took: near dend still
+    cmp     r12, #1 << 26           @ after a block g_quick took: near dend still
     beq     .Lg_peek15
+    cmp     r12, #3 << 26           @ after one g_peek took
+    beq     .Lg_peek15_x
     g_count .Lg_near15, .Lg_exit15
     b       .Lg_cnt15_go
 .Lg_peek15:                           @ one more below the p limit?
@@ -410,6 +455,12 @@
 .Lg_near15:                           @ near dend: the block from the count on, where it fits
     sub     p, p, #4                @ as from state O, the count the high half of the word at p
     b       .Lg_peek_o
+.Lg_peek15_x:
+    ldr     lr, [sp, #SP_G_PEND]
+    cmp     p, lr
+    bhs     .Lg_exit15
+    sub     p, p, #4
+    b       .Lg_peek_o_x
 .Lg_exit15:
     mov     r4, r11
     b       .Lg_leave_o

@@ -332,7 +332,10 @@ static void check_near_end(void)
  * Mix 2: single pixels and runs of 2 and 3 in any order, nearly half runs of
  * 3, the most the compact core writes from a window of words. Mix 3: mostly
  * runs of 15, the longest the fast core's general path stores on the spot, so
- * that its blocks write the most they can. */
+ * that its blocks write the most they can. Mix 4: stretches of 96 pixels of
+ * runs of 3, then of runs of 4: blocks of the most the fast core lets through
+ * on its quick look near the end (runs of up to 3), and of runs just too
+ * long for it. */
 static size_t mix_words(u16 *out, unsigned mix, size_t pixels)
 {
     size_t n = 0, p = 0;
@@ -345,6 +348,8 @@ static size_t mix_words(u16 *out, unsigned mix, size_t pixels)
             len = pick < 45 ? 3 : pick < 60 ? 2 : 1;
         } else if (mix == 3) {
             len = pick < 75 ? 15 : pick < 90 ? 14 : 1;
+        } else if (mix == 4) {
+            len = p / 96 % 2 ? 4 : 3;
         } else if (n % 16 == 14) {
             len = 3;
             twos = 0;
@@ -410,7 +415,7 @@ static void check_tail_cut(size_t n, size_t pixels, size_t at, size_t first, enu
  * alignments of words and pixels, whole and damaged there. */
 static void check_tails(void)
 {
-    for (unsigned mix = 0; mix < 4; ++mix) {
+    for (unsigned mix = 0; mix < 5; ++mix) {
         u16 *w = words + 1;
         size_t n = mix_words(w, mix, TAIL_FROM + TAIL + 64), at = 0, first = 0;
         for (size_t pixels = TAIL_FROM; pixels < TAIL_FROM + TAIL; ++pixels) {

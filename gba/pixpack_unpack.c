@@ -258,6 +258,7 @@ int pixpack_stream_span(pixpack_stream *s);
 /* struct pixpack_stream as pixpack_unpack_fast.s reads it (S_ROW_END, S_STATUS). */
 __extension__ _Static_assert(offsetof(pixpack_stream, row_end) == 40, "S_ROW_END");
 __extension__ _Static_assert(offsetof(pixpack_stream, status) == 56, "S_STATUS");
+__extension__ _Static_assert(PIXPACK_MORE == 1, "PIXPACK_MORE in pixpack_unpack_fast.s");
 #else
 #define ROWS static __attribute__((always_inline)) inline
 #define STEP

@@ -186,6 +186,23 @@
     .endif
 .endm
 
+@ r4-r11 := the block at p where d is 36 bytes or more before dend (with
+@ less a block seldom fits), else on to \fail; r3 := dend - 32.
+.macro g_load fail
+    ldr     r3, [sp, #SP_LIMIT_D]
+    sub     r12, r3, #4
+    cmp     d, r12
+    bhi     \fail
+    ldmia   p, {r4-r11}
+.endm
+
+@ On to \stop where no block may start at p: at the p limit (g_enter).
+.macro g_below_pend stop
+    ldr     lr, [sp, #SP_G_PEND]
+    cmp     p, lr
+    bhs     \stop
+.endm
+
 @ Near dend: the block at p alone (p aligned, below the p limit, which
 @ g_count checks) where the most its words can write fits before dend: a
 @ pixel a word and n - 2 more for each count of 2 or more, which stands with
@@ -194,11 +211,7 @@
 @ 2 << 26: no block after it, and the next one taken this way too. Else on
 @ at \fail, which the tail follows. Uses r1, r3-r12 and lr.
 .macro g_peek fail, entry, sum
-    ldr     r3, [sp, #SP_LIMIT_D]   @ dend - 32
-    sub     r12, r3, #4
-    cmp     d, r12                  @ 36 bytes before dend: with less a block seldom fits
-    bhi     \fail
-    ldmia   p, {r4-r11}
+    g_load  \fail
 \sum:
     mov     lr, #0                  @ the n - 2 of the counts of 2 or more
     mov     r12, #0x80000000
@@ -226,11 +239,7 @@
 @ \sum.
     .equ    G_QUICK, 0x8003FFFF     @ a half at most 0x8003: a literal, or a count of up to 3
 .macro g_quick fail, entry, sum
-    ldr     r3, [sp, #SP_LIMIT_D]   @ dend - 32
-    sub     r12, r3, #4
-    cmp     d, r12                  @ 36 bytes before dend, as g_peek
-    bhi     \fail
-    ldmia   p, {r4-r11}
+    g_load  \fail
     sub     r12, r3, #16
     cmp     d, r12                  @ 48 bytes before dend: g_peek's sum
     bhi     \sum
@@ -263,9 +272,9 @@
 @ r12 := the blocks that may start from here, at least one (see above), and
 @ r3 as the general path has it; else on to \none with r12 lost, or, below
 @ the p limit, to \near where d is too near dend for a block of G_MOST bytes
-@ (there the last blocks of a span go one at a time where g_peek finds room
-@ for them, then the tail takes the rest, which costs less there than the
-@ paths word by word). r1 and r3 are left as they were on the way to either.
+@ (there the last blocks of a span go one at a time where g_quick or g_peek
+@ finds room for them, then the tail takes the rest, which costs less there than
+@ the paths word by word). r1 and r3 are left as they were on the way to either.
 @ Uses lr.
 .macro g_count near, none
     ldr     r12, [sp, #SP_G_PEND]
@@ -345,18 +354,14 @@
     g_count .Lg_peek_r, .Lg_stop_at
     b       .Le_word_go
 .Lg_peek_next:
-    ldr     lr, [sp, #SP_G_PEND]
-    cmp     p, lr
-    bhs     .Lg_stop_at
+    g_below_pend .Lg_stop_at
 .Lg_peek_r = .Lg_peek_e                @ near dend below the p limit: one block more?
 .Lg_peek_e:
     g_quick .Lg_peek_none, .Lg_pos0, .Lg_sum_e
 .Lg_peek_o:
     g_quick .Lg_peek_no, .Lg_pos1, .Lg_sum_o
 .Lg_peek_next_x:
-    ldr     lr, [sp, #SP_G_PEND]
-    cmp     p, lr
-    bhs     .Lg_stop_at
+    g_below_pend .Lg_stop_at
 .Lg_peek_e_x:
     g_peek  .Lg_peek_none, .Lg_pos0, .Lg_sum_e
 .Lg_peek_o_x:
@@ -449,16 +454,12 @@
     g_count .Lg_near15, .Lg_exit15
     b       .Lg_cnt15_go
 .Lg_peek15:                           @ one more below the p limit?
-    ldr     lr, [sp, #SP_G_PEND]
-    cmp     p, lr
-    bhs     .Lg_exit15
+    g_below_pend .Lg_exit15
 .Lg_near15:                           @ near dend: the block from the count on, where it fits
     sub     p, p, #4                @ as from state O, the count the high half of the word at p
     b       .Lg_peek_o
 .Lg_peek15_x:
-    ldr     lr, [sp, #SP_G_PEND]
-    cmp     p, lr
-    bhs     .Lg_exit15
+    g_below_pend .Lg_exit15
     sub     p, p, #4
     b       .Lg_peek_o_x
 .Lg_exit15:

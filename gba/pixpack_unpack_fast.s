@@ -8,7 +8,8 @@
 @ stored up to dend with the rest left in c->run and c->colour, and hands back
 @ early only at a count word not followed by a colour word (the C reports
 @ it). It never reads an aligned 32-bit word that holds none of the words
-@ from p to pend, and stores nothing outside d .. dend.
+@ from p to pend, and stores nothing outside d .. dend. For this core's own
+@ pixpack_stream_step (below) it leaves d - dend in r0 and c in r3.
 @
 @ Away from the ends the words are read 32 bits at a time. In state E the
 @ next word is the low half of the word at p (p is aligned); in state O it is

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* Unpacking run-length packed colour words; see pixpack_unpack.h. */
 
 #include "pixpack_unpack.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 #ifndef PIXPACK_UNPACK_H
 #define PIXPACK_UNPACK_H
 /* Unpacks the arrays pixpack-convert writes: freestanding C99, for the GBA or any host.

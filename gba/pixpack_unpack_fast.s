@@ -1,3 +1,4 @@
+@ SPDX-License-Identifier: Zlib
 @ The fast core of pixpack_unpack for the GBA: ARM code in IWRAM.
 @
 @ void pixpack_bulk(struct pixpack_cursor *c)

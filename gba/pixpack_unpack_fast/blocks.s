@@ -1,3 +1,4 @@
+@ SPDX-License-Identifier: Zlib
 @ The fast core's blocks of singles and runs of 2: dense (m_*, and m2_* two
 @ bytes out of step) and sparse (s_*).
 

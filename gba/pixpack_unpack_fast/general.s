@@ -1,3 +1,4 @@
+@ SPDX-License-Identifier: Zlib
 @ The fast core's general path (see pixpack_unpack_fast.s).
 
 @ ---- The general path ----

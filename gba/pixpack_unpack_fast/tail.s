@@ -1,3 +1,4 @@
+@ SPDX-License-Identifier: Zlib
 @ The fast core's way back to the cursor: the tail, and the fill it shares
 @ with the run left from the last span.
 

@@ -1,3 +1,4 @@
+@ SPDX-License-Identifier: Zlib
 @ The fast core's words one at a time in state E at a word boundary, and the
 @ blocks of equal runs; first the fill of a run, shared with words_o.s.
 

@@ -1,3 +1,4 @@
+@ SPDX-License-Identifier: Zlib
 @ The fast core's words one at a time after the blocks: state E after a run
 @ of 2 or 3 and its literal blocks, then state O.
 

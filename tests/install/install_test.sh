@@ -18,6 +18,7 @@ cmake --install "$build" --prefix "$prefix" >install.log 2>&1 || { cat install.l
 expected="bin/pixpack
 bin/pixpack-convert
 share/applications/pixpack.desktop
+share/doc/pixpack/LICENSE
 share/man/man1/pixpack-convert.1
 share/pixpack/gba/pixpack_unpack.c
 share/pixpack/gba/pixpack_unpack.h
@@ -35,6 +36,7 @@ convert=$prefix/bin/pixpack-convert
 [ "$("$convert" --version)" = "pixpack-convert $version" ] || bad "installed --version: $("$convert" --version)"
 "$convert" -n pic -o pic.c "$source_dir/tests/data/pic3x2.bmp" && cmp -s pic.c "$source_dir/tests/data/golden/pic3x2.c" ||
   bad "installed conversion"
+cmp -s "$prefix/share/doc/pixpack/LICENSE" "$source_dir/LICENSE" || bad "installed licence"
 for f in $(sed -n 's|^share/pixpack/gba/||p' <<<"$expected"); do
   cmp -s "$prefix/share/pixpack/gba/$f" "$source_dir/gba/$f" || bad "decoder source $f"
 done

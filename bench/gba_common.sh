@@ -57,7 +57,7 @@ picture_rom() {
   local dir=$1 tier=$2 out=$3
   shift 3
   # shellcheck disable=SC2046
-  arm-none-eabi-gcc "${flags[@]}" "$@" -I"$dir" -Itests/gba -Igba -T tests/gba/gba.ld \
+  arm-none-eabi-gcc "${flags[@]}" "$@" -I"$dir" -Itests/gba -Igba -T gba/rom/gba.ld \
     "$gba/crt0.o" tests/gba/main.c $(tier_objects "$tier") -lgcc -o "$out.elf"
   arm-none-eabi-objcopy -O binary "$out.elf" "$out"
 }

@@ -34,9 +34,9 @@ trap 'rm -rf "$work"' EXIT
 "$convert" -o "$work/picture.c" -n picture "$photo"
 arm=(-mcpu=arm7tdmi -mthumb -mthumb-interwork -O2 -std=c99 -ffreestanding -nostdlib
   -fno-tree-loop-distribute-patterns -Wall -Wextra -Werror)
-arm-none-eabi-gcc -mcpu=arm7tdmi -c "$src/tests/gba/crt0.s" -o "$work/crt0.o"
+arm-none-eabi-gcc -mcpu=arm7tdmi -c "$src/gba/rom/crt0.s" -o "$work/crt0.o"
 arm-none-eabi-gcc -mcpu=arm7tdmi -c "$src/gba/pixpack_unpack_arm.s" -o "$work/unpack_arm.o"
-arm-none-eabi-gcc "${arm[@]}" -I"$work" -I"$src/tests/gba" -I"$src/gba" -T "$src/tests/gba/gba.ld" \
+arm-none-eabi-gcc "${arm[@]}" -I"$work" -I"$src/tests/gba" -I"$src/gba" -T "$src/gba/rom/gba.ld" \
   "$work/crt0.o" "$src/tests/gba/main.c" "$src/gba/pixpack_unpack.c" "$work/unpack_arm.o" \
   -lgcc -o "$work/coffee.elf"
 arm-none-eabi-objcopy -O binary "$work/coffee.elf" "$work/coffee.gba"

@@ -1,5 +1,6 @@
-@ Start-up code of the test ROM: the cartridge header, then copies of the
-@ sections that run from RAM, then main.
+@ SPDX-License-Identifier: Zlib
+@ Start-up code of the test ROMs and the viewer: the cartridge header, then
+@ copies of the sections that run from RAM, then main.
 
 @ A section from where the ROM holds it to where the linker script put it.
 .macro copy_section name
@@ -15,7 +16,7 @@
 _start:
     b       start
     .fill   156, 1, 0           @ logo: the emulator runs without the BIOS, which would check it
-    .ascii  "PIXPACKTEST "      @ title, 12 bytes
+    .ascii  "PIXPACK     "      @ title, 12 bytes
     .ascii  "PXPK"              @ game code
     .ascii  "00"                @ maker code
     .byte   0x96                @ fixed value

@@ -1,5 +1,6 @@
-/* The test ROM's memory: code and constants in the cartridge, the decoder
- * and variables in internal work RAM, the report first there. */
+/* SPDX-License-Identifier: Zlib */
+/* A ROM's memory: code and constants in the cartridge, the decoder and
+ * variables in internal work RAM, a test ROM's report first there. */
 OUTPUT_FORMAT("elf32-littlearm")
 OUTPUT_ARCH(arm)
 ENTRY(_start)

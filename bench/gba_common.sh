@@ -4,11 +4,19 @@
 # Emulated cycle counts are exact and repeatable; one frame is 280,896.
 
 gba=$build/tests/gba
-tiers=(arm fast plain)  # the default first
 frame=280896
-step=2400               # pixels a step of a stream: a 240 x 160 screen in 16
-flags=(-mcpu=arm7tdmi -mthumb -mthumb-interwork -O2 -std=c99 -ffreestanding -nostdlib
-       -fno-tree-loop-distribute-patterns)
+# The flags, the tiers (the default first), the step of a stream and the
+# 240 x 160 pictures (built by tests/gba/CMakeLists.txt), from the list it reads.
+flags=() tiers=() pictures=() step=
+while read -r key rest; do
+  read -ra words <<<"$rest"
+  case $key in
+    flags) flags=("${words[@]}") ;;
+    step) step=${words[0]} ;;
+    tier) tiers+=("${words[0]}") ;;
+    picture) pictures+=("${words[0]}") ;;
+  esac
+done < <(grep '^[a-z]' tests/gba/tiers.txt)
 
 # tier_objects TIER: the objects of the files a game adds for that tier
 tier_objects() {
@@ -71,12 +79,9 @@ mix_roms() {
   "$build/cli/pixpack-convert" -o "$dir/picture.c" -n picture "$dir/picture.bmp"
   for tier in "${tiers[@]}"; do
     picture_rom "$dir" "$tier" "$dir/$tier.gba"
-    picture_rom "$dir" "$tier" "$dir/${tier}_stream.gba" -DCASE_STEP=$step
+    picture_rom "$dir" "$tier" "$dir/${tier}_stream.gba" -DCASE_STEP="$step"
     "$gba/gba_run" "$dir/$tier.gba" --picture "$dir/picture.bmp" >/dev/null
     "$gba/gba_run" "$dir/${tier}_stream.gba" --picture "$dir/picture.bmp" >/dev/null
   done
 }
 
-# The 240 x 160 cases of tests/gba/CMakeLists.txt, built there.
-pictures=(one_colour gradient runs noise mixed runs2 runs3 runs21 runs2to8 runs2odd runs12 runs123
-          runs312 picked photo coffee chelsea)

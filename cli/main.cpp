@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "array_name.h"
 #include "array_reader.h"
 #include "background.h"
 #include "changed_file.h"

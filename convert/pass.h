@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "array_file.h"
@@ -40,12 +39,6 @@ class picture_view {
 
 // The largest side the pass converts: wid and hei are signed 16-bit.
 inline constexpr int max_side = 32768;
-
-// Throws error(path, cause) naming why name cannot be a C array name, if it cannot.
-void check_array_name(std::string_view name, const std::string& path);
-
-// Turns any text (a file stem, say) into a C identifier that check_array_name accepts.
-std::string array_name_from(std::string_view text);
 
 // The object that runs a pass, holding the packer's and the pass's state.
 class conversion {

@@ -22,6 +22,7 @@
 #include "image_view.h"
 #include "pass.h"
 #include "picture_loader.h"
+#include "rgb_pixel.h"
 
 namespace {
 

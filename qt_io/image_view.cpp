@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "picture_loader.h"
+#include "rgb_pixel.h"
 
 namespace pixpack {
 

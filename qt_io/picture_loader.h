@@ -2,8 +2,6 @@
 // Loading a picture file for conversion: the one loader the window and the
 // command line share.
 
-#include <cstdint>
-
 #include <QImage>
 #include <QString>
 
@@ -18,13 +16,5 @@ inline constexpr int default_allocation_limit_mb = 1024;
 // decoded pixels. Throws pixpack::error naming the file and the cause.
 QImage load_picture(const QString& path, QRgb background,
                     int limit_mb = default_allocation_limit_mb);
-
-// The colour of a QRgb as the conversion reads it, and back.
-constexpr std::uint32_t pixel_from_rgb(QRgb c) {
-  return ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16);
-}
-constexpr QRgb rgb_from_pixel(std::uint32_t p) {
-  return 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-}
 
 }  // namespace pixpack

@@ -21,6 +21,7 @@
 #include "pass.h"
 #include "picture_files.h"
 #include "picture_loader.h"
+#include "rgb_pixel.h"
 #include "save_file.h"
 
 namespace pixpack {

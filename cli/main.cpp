@@ -1,6 +1,7 @@
 // pixpack-convert: the window's conversion, for build scripts.
 
 #include <QBuffer>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,10 @@
 #include <cstdio>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "array_name.h"
@@ -29,31 +33,16 @@ namespace {
 constexpr int exit_failed = 1;
 constexpr int exit_usage = 2;
 
-const char* const usage_text =
+const char* const usage_head =
     "Usage: pixpack-convert [options] INPUT...\n"
     "       pixpack-convert --decode ARRAY.c --width W [-o PNG]\n"
     "Converts each picture INPUT into a C source file that declares it as one\n"
     "run-length packed array of 15-bit GBA colour words.\n"
+    "\n";
+const char* const usage_tail =
     "\n"
-    "  -o OUTPUT         the file to write, - for standard output (default: INPUT\n"
-    "                    with its extension replaced by .c); one INPUT only\n"
-    "  -n NAME           the array's name (default: INPUT's file name, made a C\n"
-    "                    identifier); one INPUT only\n"
-    "  -d DIR            write the outputs into DIR (default: beside each INPUT)\n"
-    "  -H, --header      also write a header beside each output (OUTPUT with .h)\n"
-    "  --header=HEADER   also write the header, as HEADER; one INPUT only\n"
-    "  --preview PNG     also write the picture as the GBA shows it; one INPUT only\n"
-    "  --decode ARRAY.c  render an array file written by pixpack as a PNG (default:\n"
-    "                    ARRAY with .png); needs --width\n"
-    "  --width W         the picture's width in pixels, for --decode\n"
-    "  --background RRGGBB\n"
-    "                    the colour transparent parts are shown over, as in the\n"
-    "                    window (default EFEFEF)\n"
-    "  -v, --verbose     print a line for each picture: its size, its words and\n"
-    "                    what was written or left unchanged\n"
-    "  -h, --help        show this text\n"
-    "  --version         show the version\n"
-    "\n"
+    "Short options bundle (-Hv) and take their value attached (-oa.c); long ones\n"
+    "take it as --output=a.c or --output a.c. -- ends the options.\n"
     "A file whose bytes would not change is left as it is, time stamp and all.\n"
     "Exit status: 0 all written, 1 a conversion failed, 2 usage error.\n";
 
@@ -70,6 +59,109 @@ struct options {
   bool help = false, version = false;  // stop at the first of them
 };
 
+// One row per option: its letter (0 for none), its long name, the value it
+// takes (empty for a flag), its line of --help, and where it goes.
+struct option_row {
+  char letter;
+  const char* name;
+  const char* value;
+  const char* help;
+  std::variant<bool options::*, std::optional<QString> options::*> field;
+};
+
+// A valued row whose name a flag row already has is given only as --NAME=VALUE.
+const option_row option_table[] = {
+    {'o', "output", "OUTPUT",
+     "the file to write, - for standard output (default: INPUT with its extension replaced by "
+     ".c); one INPUT only",
+     &options::output},
+    {'n', "name", "NAME",
+     "the array's name (default: INPUT's file name, made a C identifier); one INPUT only",
+     &options::name},
+    {'d', "directory", "DIR", "write the outputs into DIR (default: beside each INPUT)",
+     &options::dir},
+    {'H', "header", "", "also write a header beside each output (OUTPUT with .h)",
+     &options::header_beside},
+    {0, "header", "HEADER", "also write the header, as HEADER; one INPUT only", &options::header},
+    {0, "preview", "PNG", "also write the picture as the GBA shows it; one INPUT only",
+     &options::preview},
+    {0, "decode", "ARRAY.c",
+     "render an array file written by pixpack as a PNG (default: ARRAY with .png); needs --width",
+     &options::decode},
+    {0, "width", "W", "the picture's width in pixels, for --decode", &options::width},
+    {0, "background", "RRGGBB",
+     "the colour transparent parts are shown over, as in the window (default EFEFEF)",
+     &options::background},
+    {'v', "verbose", "",
+     "print a line for each picture: its size, its words and what was written or left unchanged",
+     &options::verbose},
+    {'h', "help", "", "show this text", &options::help},
+    {0, "version", "", "show the version", &options::version},
+};
+
+bool takes_value(const option_row& row) { return *row.value != '\0'; }
+
+// Rows given only as --NAME=VALUE go to the parser under this name.
+QString attached_only_name(const option_row& row) {
+  for (const option_row& other : option_table)
+    if (&other != &row && !takes_value(other) && std::string_view(other.name) == row.name)
+      return QString(row.name) + " value";  // not a name anyone types
+  return row.name;
+}
+
+const option_row* row_named(const QString& name, bool with_value) {
+  for (const option_row& row : option_table)
+    if (name == row.name && takes_value(row) == with_value) return &row;
+  return nullptr;
+}
+
+const option_row* row_of_letter(QChar letter) {
+  for (const option_row& row : option_table)
+    if (row.letter && letter == QChar(row.letter)) return &row;
+  return nullptr;
+}
+
+// The option whose value is missing when the last argument is one, as the
+// user would name it (-Ho: -o); the parser itself would only say "after -Ho".
+std::optional<std::string> missing_value(const QString& last) {
+  if (last.startsWith("--")) {
+    const QString name = last.mid(2);
+    if (row_named(name, true) && !row_named(name, false)) return last.toStdString();
+    return std::nullopt;
+  }
+  for (qsizetype i = 1; last.startsWith('-') && i < last.size(); ++i) {
+    const option_row* row = row_of_letter(last[i]);
+    if (!row) break;
+    if (takes_value(*row)) {
+      if (i + 1 < last.size()) break;
+      return std::string{'-', row->letter};
+    }
+  }
+  return std::nullopt;
+}
+
+// --help: each row's names, then its help wrapped at column 24.
+std::string usage_text() {
+  constexpr std::size_t column = 24, width = 79;
+  std::string text = usage_head;
+  for (const option_row& row : option_table) {
+    std::string line = "  ";
+    if (row.letter) line += std::string{'-', row.letter, ',', ' '};
+    line.append("--").append(row.name);
+    if (takes_value(row)) line.append(attached_only_name(row) == row.name ? " " : "=").append(row.value);
+    std::istringstream words(row.help);
+    for (std::string word; words >> word; line += word) {
+      if (line.size() > column && line.size() + 1 + word.size() > width) {
+        text += line + '\n';
+        line.clear();
+      }
+      line.size() < column ? line.resize(column, ' ') : line.push_back(' ');
+    }
+    text += line + '\n';
+  }
+  return text + usage_tail;
+}
+
 // One picture to convert and the files it gives.
 struct job {
   QString input, output, header, preview;  // header and preview empty when not asked for
@@ -77,42 +169,46 @@ struct job {
 };
 
 // Parses the arguments into opt; an error text when they are not usable.
-std::optional<std::string> parse(const QStringList& args, options& opt) {
-  bool options_done = false;
-  for (qsizetype i = 1; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (options_done || a == "-" || !a.startsWith('-')) {
-      opt.inputs << a;
-      continue;
-    }
-    if (a == "--") {
-      options_done = true;  // what follows is INPUT, even if it starts with -
-      continue;
-    }
-    if (a == "--help" || a == "-h" || a == "--version") {
-      (a == "--version" ? opt.version : opt.help) = true;
-      return std::nullopt;
-    }
-    // Options with a value: "-o X", "--preview X" or "--preview=X".
-    const bool long_option = a.startsWith("--");
-    const QString key = long_option ? a.section('=', 0, 0) : a;
-    const QMap<QString, std::optional<QString>*> valued = {
-        {"-o", &opt.output},         {"-n", &opt.name},         {"-d", &opt.dir},
-        {"--preview", &opt.preview}, {"--decode", &opt.decode}, {"--width", &opt.width},
-        {"--header", &opt.header},   {"--background", &opt.background}};
-    if (a == "-H" || a == "--header") {
-      opt.header_beside = true;
-    } else if (a == "-v" || a == "--verbose") {
-      opt.verbose = true;
-    } else if (valued.contains(key)) {
-      const bool inline_value = key != a;
-      if (inline_value ? a.section('=', 1).isEmpty() : i + 1 == args.size())
-        return key.toStdString() + ": needs a value";
-      *valued[key] = inline_value ? a.section('=', 1) : args[++i];
-    } else {
-      return a.toStdString() + ": unknown option (see --help)";
-    }
+std::optional<std::string> parse(QStringList args, options& opt) {
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+  for (const option_row& row : option_table) {
+    QStringList names{attached_only_name(row)};
+    if (row.letter) names.prepend(QString(QChar(row.letter)));
+    parser.addOption(QCommandLineOption(names, row.help, row.value));
   }
+  // Before the parser: what it cannot tell from the arguments it is given.
+  const qsizetype end = args.indexOf("--") == -1 ? args.size() : args.indexOf("--");
+  for (qsizetype i = 1; i < end; ++i) {
+    QString& a = args[i];
+    if (a == "--help" || a == "-h" || a == "--version") {
+      args.resize(i + 1);  // the first of them is all that counts
+      break;
+    }
+    if (!a.startsWith("--") || !a.contains('=')) continue;
+    const QString key = a.section('=', 0, 0);
+    const option_row* row = row_named(key.mid(2), true);
+    if (!row && row_named(key.mid(2), false)) return key.toStdString() + ": takes no value";
+    if (!row) continue;  // unknown: the parser says so
+    if (a.section('=', 1).isEmpty()) return key.toStdString() + ": needs a value";
+    a = "--" + attached_only_name(*row) + a.mid(key.size());  // --header=X: the valued row
+  }
+  if (args.size() == end)
+    if (const auto option = missing_value(args.last())) return *option + ": needs a value";
+  if (!parser.parse(args)) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty()) return parser.errorText().toStdString();
+    return (unknown[0].size() == 1 ? "-" : "--") + unknown[0].toStdString() +
+           ": unknown option (see --help)";
+  }
+  for (const option_row& row : option_table) {
+    const QString key = attached_only_name(row);
+    if (auto* flag = std::get_if<bool options::*>(&row.field))
+      opt.*(*flag) = parser.isSet(key);
+    else if (parser.isSet(key))
+      opt.*std::get<std::optional<QString> options::*>(row.field) = parser.values(key).last();
+  }
+  opt.inputs = parser.positionalArguments();
   return std::nullopt;
 }
 
@@ -293,7 +389,7 @@ int main(int argc, char** argv) {
   options opt;
   if (const auto wrong = parse(QCoreApplication::arguments(), opt)) return say(*wrong, exit_usage);
   if (opt.help) {
-    std::fputs(usage_text, stdout);
+    std::fputs(usage_text().c_str(), stdout);
     return 0;
   }
   if (opt.version) {

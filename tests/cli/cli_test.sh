@@ -93,32 +93,65 @@ for f in pic3x2.c sub/noise128.c "$data"/golden/*.c; do
   gcc -fsyntax-only -Wall -Werror -I"$here" -x c "$f" && ok || bad "compiling $f"
 done
 
-# --- usage errors: exit 2
+# --- the same call spelt in other ways writes the same files; -- ends the options
+while read -r args; do
+  rm -f x.c x.h
+  # shellcheck disable=SC2086
+  "$convert" $args pic3x2.bmp && cmp -s x.c "$data/golden/pic3x2.c" && ok || bad "spelling '$args'"
+  if [[ $args == *H* || $args == *--header* ]]; then [ -f x.h ] && ok || bad "spelling '$args': no x.h"; fi
+done <<'END'
+-n pic -o x.c
+-npic -ox.c
+-o=x.c -n=pic
+--name pic --output x.c
+--name=pic --output=x.c
+-Hvnpic -o x.c
+-vHox.c --name=pic
+--header -n pic -o x.c
+--header=x.h -n pic -o x.c
+END
+cp pic3x2.bmp ./-x.bmp
+"$convert" -n pic -- -x.bmp && cmp -s ./-x.c "$data/golden/pic3x2.c" && ok || bad "-- then an INPUT starting with -"
+"$convert" --help -x | grep -q 'Usage: pixpack-convert' && ok || bad "--help: what follows it counts"
+
+# --- usage errors: exit 2, in short and long spellings
 fresh_old u
-expect "no input" 2 "no INPUT given" -- -o u/old.c
-expect "unknown option" 2 "-x: unknown option" -- -x pic3x2.bmp
-expect "missing value" 2 "-o: needs a value" -- pic3x2.bmp -o
-expect "no background" 2 "--background: needs a value" -- pic3x2.bmp --background
+mkdir -p dup && cp pic3x2.bmp dup/ && cp pic3x2.bmp dup/pic3x2.png
+for spelling in short long; do
+  if [ $spelling = short ]; then o=-o n=-n d=-d; else o=--output n=--name d=--directory; fi
+  expect "$spelling: no input" 2 "no INPUT given" -- $o u/old.c
+  expect "$spelling: missing value" 2 "$o: needs a value" -- pic3x2.bmp $o
+  for pair in "$o u/old.c:-o" "$n pic:-n" "--header=u/old.c:--header" "--preview u/old.c:--preview"; do
+    expect "$spelling: ${pair%:*} with two inputs" 2 "${pair##*:}: names one file, but 2 INPUTs" -- ${pair%:*} pic3x2.bmp sub/noise128.bmp
+  done
+  expect "$spelling: -o and -d" 2 "-o and -d: give one or the other" -- $o u/old.c $d u pic3x2.bmp
+  expect "$spelling: same output twice" 2 "u/pic3x2.c: would be written for both" -- $d u pic3x2.bmp dup/pic3x2.bmp
+  expect "$spelling: header over the output" 2 "u/old.c: would be written for both" -- $o u/old.c --header=u/old.c pic3x2.bmp
+  for name in "" "9lives" "my pic" "int" "a;b" "__LINE__" "main"; do
+    expect "$spelling: bad name '$name'" 2 "u/old.c: " -- $o u/old.c $n "$name" pic3x2.bmp
+  done
+  expect "$spelling: name with a newline" 2 'u/old.c: array name "a\nb" is not' -- $o u/old.c $n $'a\nb' pic3x2.bmp
+done
+while IFS='|' read -r message args; do
+  # shellcheck disable=SC2086
+  expect "'$args'" 2 "$message" -- $args
+done <<'END'
+-x: unknown option|-x pic3x2.bmp
+-x: unknown option|-Hx pic3x2.bmp
+--frobnicate: unknown option|--frobnicate pic3x2.bmp
+-o: needs a value|pic3x2.bmp -Ho
+--background: needs a value|pic3x2.bmp --background
+--output: needs a value|--output= pic3x2.bmp
+--header: needs a value|--header= pic3x2.bmp
+--verbose: takes no value|--verbose=yes pic3x2.bmp
+--width: only with --decode|--width 3 pic3x2.bmp
+END
 for colour in "" 12345 EFEFEFE GGGGGG 0x1234; do
   expect "bad background '$colour'" 2 "--background $colour: not a colour RRGGBB" -- --background "$colour" -o u/old.c pic3x2.bmp
 done
-# Options that name one file are refused with several inputs, before anything is written.
-for opt in "-o u/old.c" "-n pic" "--header=u/old.c" "--preview u/old.c"; do
-  expect "$opt with two inputs" 2 "${opt%%[ =]*}: names one file, but 2 INPUTs" -- $opt pic3x2.bmp sub/noise128.bmp
-done
-expect "-o and -d" 2 "-o and -d: give one or the other" -- -o u/old.c -d u pic3x2.bmp
-expect "--width alone" 2 "--width: only with --decode" -- --width 3 pic3x2.bmp
-expect "empty --header=" 2 "--header: needs a value" -- --header= pic3x2.bmp
-mkdir -p dup && cp pic3x2.bmp dup/ && cp pic3x2.bmp dup/pic3x2.png
-expect "same output twice" 2 "u/pic3x2.c: would be written for both" -- -d u pic3x2.bmp dup/pic3x2.bmp
 expect "same output, two stems" 2 "dup/pic3x2.c: would be written for both" -- dup/pic3x2.bmp dup/pic3x2.png
-expect "header over the output" 2 "u/old.c: would be written for both" -- -o u/old.c --header=u/old.c pic3x2.bmp
 expect "header over the input" 2 "pic3x2.bmp: is the input picture" -- --header=pic3x2.bmp pic3x2.bmp
 [ ! -e dup/pic3x2.c ] && ok || bad "refused many-picture call wrote something"
-for name in "" "9lives" "my pic" "int" "a;b" "__LINE__" "main"; do
-  expect "bad name '$name'" 2 "u/old.c: " -- -o u/old.c -n "$name" pic3x2.bmp
-done
-expect "name with a newline" 2 'u/old.c: array name "a\nb" is not' -- -o u/old.c -n $'a\nb' pic3x2.bmp
 cp pic3x2.bmp same.c
 mkdir -p d && ln -sf ../same.c d/link.c
 for spelling in same.c ./same.c d/../same.c d/link.c "$work/same.c"; do

@@ -59,6 +59,10 @@ else
   echo "SKIP: desktop entry not validated (no desktop-file-validate, Debian package desktop-file-utils)"
 fi
 
+# The README's uninstall: what the manifest lists is all that was installed.
+xargs rm -f <"$build/install_manifest.txt" && [ -z "$(find "$prefix" -type f)" ] ||
+  bad "left after uninstalling: $(find "$prefix" -type f)"
+
 # A Debian package of the same tree.
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/install-test/deb" >cpack.log 2>&1 || { cat cpack.log; bad "cpack"; }
 deb=$(ls "$build"/install-test/deb/*.deb 2>/dev/null | head -1)

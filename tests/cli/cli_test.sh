@@ -88,6 +88,10 @@ rm fifo
 cat pic3x2.bmp | "$convert" -n pic -o piped.c /dev/stdin && cmp -s piped.c "$data/golden/pic3x2.c" && ok ||
   bad "INPUT from a pipe"
 
+# After --, an INPUT may start with -.
+cp pic3x2.bmp ./-dash.bmp
+"$convert" -n pic -- -dash.bmp && cmp -s ./-dash.c "$data/golden/pic3x2.c" && ok || bad "-- before an INPUT named -dash.bmp"
+
 # --- the generated files compile
 for f in pic3x2.c sub/noise128.c "$data"/golden/*.c; do
   gcc -fsyntax-only -Wall -Werror -I"$here" -x c "$f" && ok || bad "compiling $f"
@@ -153,8 +157,8 @@ expect "same output, two stems" 2 "dup/pic3x2.c: would be written for both" -- d
 expect "header over the input" 2 "pic3x2.bmp: is the input picture" -- --header=pic3x2.bmp pic3x2.bmp
 [ ! -e dup/pic3x2.c ] && ok || bad "refused many-picture call wrote something"
 cp pic3x2.bmp same.c
-mkdir -p d && ln -sf ../same.c d/link.c
-for spelling in same.c ./same.c d/../same.c d/link.c "$work/same.c"; do
+mkdir -p d && ln -sf ../same.c d/link.c && ln -f same.c hard.c
+for spelling in same.c ./same.c d/../same.c d/link.c "$work/same.c" hard.c; do
   expect "output is the input as $spelling" 2 "$spelling: is the input picture" -- -o "$spelling" same.c
 done
 unchanged "usage errors" u
@@ -264,6 +268,9 @@ for w in 0 32769 12x; do
   expect "decode, width $w" 2 "--width: $w is not a whole number from 1 to 32768" -- --decode noise.c --width $w
 done
 "$convert" --decode noise.c --width 1 -o tall.png && [ -f tall.png ] && ok || bad "decode, width 1"
+cp noise.c noise_kept.c
+expect "decode over its own array" 2 "./noise.c: is the array file" -- --decode noise.c --width 128 -o ./noise.c
+cmp -s noise.c noise_kept.c && ok || bad "decode over its own array: the array changed"
 expect "decode, no width" 2 "--decode: needs --width W" -- --decode noise.c
 expect "decode, an input too" 2 "--decode takes no INPUT" -- --decode noise.c --width 4 pic3x2.bmp
 expect "decode, not an array" 1 "precious: line 1 is not" -- --decode precious --width 4 -o x.png

@@ -99,13 +99,15 @@ TEST(Pass, RefusesBeforeOpeningTheOutput) {
        "array name \"caf\xc3\xa9\" is not a C identifier (letters, digits and _ only)"},
       {1, 1, "int", "array name \"int\" is a C keyword"},
       {1, 1, "_Bool", "array name \"_Bool\" is a C keyword"},
+      {1, 1, "restrict", "array name \"restrict\" is a C keyword"},
       {1, 1, "u16", "array name \"u16\" is the array's own type"},
       {1, 1, "asm", "array name \"asm\" is a GNU C keyword"},
       {1, 1, "main", "array name \"main\" is the name of the program's main function"},
       {1, 1, "a\nb", "array name \"a\nb\" is not a C identifier (letters, digits and _ only)"},
   };
   constexpr const char* reserved[] = {"__LINE__", "__attribute__", "__asm__", "__",
-                                      "_Pragma",  "_Float128",     "_X"};
+                                      "_Pragma",  "_Float128",     "_X",
+                                      "_A",       "_Z"};
   for (const char* name : reserved) {
     string_sink sink("out/pic.c");
     vector_view view(1, 1);

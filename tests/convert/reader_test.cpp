@@ -45,22 +45,36 @@ TEST(Reader, RefusesMalformedFiles) {
   const std::string tail = "    };\r\n";
   std::string hundred;
   for (int i = 0; i < 100; ++i) hundred += "0x1,";
-  const std::pair<std::string, const char*> rows[] = {
-      {"", "empty file"},
-      {"#include <gba.h>\nconst u16 pic[]= {\n0x1\n    };\n", "LF line ends"},
-      {head + "0x1\r\n", "no closing line"},
-      {head + "0x1,\r\n" + tail, "trailing comma on a short line"},
-      {head + "0x01\r\n" + tail, "leading zero"},
-      {head + "0x1f\r\n" + tail, "lower-case hex"},
-      {head + "0x10000\r\n" + tail, "five digits"},
-      {head + "0x1, 0x2\r\n" + tail, "blank in the body"},
-      {head + hundred + "0x1,\r\n0x2\r\n" + tail, "101 words on a line"},
-      {head + hundred + "\r\n" + tail, "comma before the empty line"},
-      {head + hundred.substr(0, 399) + "\r\n" + tail, "full last line without the empty line"},
-      {head + "0x1\r\n" + tail + "x", "text after the closing line"},
-      {"#include <gba.h>\r\nu16 pic[]= {\r\n\r\n" + tail, "bad declaration"},
+  // Each refused for its own fault, not by a check further on.
+  struct row {
+    std::string text;
+    const char* what;
+    const char* cause;
   };
-  for (const auto& [text, what] : rows) EXPECT_THROW(read_array_file(text, "f.c"), error) << what;
+  const row rows[] = {
+      {"", "empty file", "line 1 ends early"},
+      {"#include <gba.h>\nconst u16 pic[]= {\n0x1\n    };\n", "LF line ends", "line 1 has no CRLF line end"},
+      {head + "0x1\r\n", "no closing line", "line 4 ends early"},
+      {head + "0x1,\r\n" + tail, "trailing comma on a short line", "line 3 ends in a comma but holds fewer than 100 words"},
+      {head + "0x01\r\n" + tail, "leading zero", "line 3 has a malformed word"},
+      {head + "0x1f\r\n" + tail, "lower-case hex", "line 3 has a malformed word"},
+      {head + "0x10000\r\n" + tail, "five digits", "line 3 has a malformed word"},
+      {head + "0x1, 0x2\r\n" + tail, "blank in the body", "line 3 has a malformed word"},
+      {head + hundred + "0x1,\r\n0x2\r\n" + tail, "101 words on a line", "line 3 holds more than 100 words"},
+      {head + hundred + "\r\n" + tail, "comma before the closing line", "line 4 has a malformed word"},
+      {head + hundred + "\r\n\r\n" + tail, "comma before the empty line", "line 4 is empty after a comma"},
+      {head + hundred.substr(0, 399) + "\r\n" + tail, "full last line without the empty line", "line 4 should be empty after a full last line"},
+      {head + "0x1\r\n" + tail + "x", "text after the closing line", "line 4 is followed by more text"},
+      {"#include <gba.h>\r\nu16 pic[]= {\r\n\r\n" + tail, "bad declaration", "line 2 is not an array declaration"},
+  };
+  for (const auto& [text, what, cause] : rows) {
+    try {
+      read_array_file(text, "f.c");
+      ADD_FAILURE() << what;
+    } catch (const error& e) {
+      EXPECT_EQ(e.cause(), cause) << what;
+    }
+  }
 
   // The minimal well-formed files, for contrast.
   EXPECT_TRUE(read_array_file(head + "\r\n" + tail, "f.c").words.empty());

@@ -140,6 +140,27 @@ void write_file(const QString& path, const QByteArray& bytes) {
   ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+// The limit is on the decoded picture at 4 bytes a pixel: 1 MiB is 512 x 512.
+TEST(Loader, LoadsUpToTheLimitAndNoFurther) {
+  QTemporaryDir dir;
+  const std::pair<QSize, std::string> rows[] = {
+      {{512, 512}, ""},
+      {{512, 513}, "the picture is 512 x 513 pixels, more than the 1 MiB limit"},
+  };
+  for (const auto& [size, cause] : rows) {
+    const QString path = dir.filePath("limit.png");
+    QImage flat(size, QImage::Format_RGB32);
+    flat.fill(Qt::red);
+    ASSERT_TRUE(flat.save(path));
+    try {
+      EXPECT_EQ(load_picture(path, background, 1).size(), size);
+      EXPECT_EQ(cause, "");
+    } catch (const error& e) {
+      EXPECT_EQ(e.cause(), cause);
+    }
+  }
+}
+
 QByteArray read_file(const QString& path) {
   QFile f(path);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -210,6 +231,8 @@ TEST(Loader, RefusesTruncatedPictures) {
   const QImage image = pattern(100, 150);
   const std::pair<const char*, QByteArray> files[] = {
       {"BMP", encoded(image, "BMP")},
+      // 101 pixels of 3 bytes: each row padded by a byte, which a cut must count.
+      {"BMP with padded rows", encoded(pattern(101, 150), "BMP")},
       {"BMP RLE8", read_file(suite + "/g/pal8rle.bmp")},
       {"BMP RLE4", read_file(suite + "/g/pal4rle.bmp")},
       {"PNG", encoded(image, "PNG")},
@@ -378,6 +401,23 @@ TEST(SaveFile, KeepsTheOldFileWhenAPassFails) {
   ASSERT_TRUE(again.open(QIODevice::ReadOnly));
   EXPECT_EQ(again.readAll(), "precious");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.c"});
+}
+
+// A file of several buffers reaches the disk as the pass made it: the pass
+// fills one buffer while the other is written out.
+TEST(SaveFile, WritesFilesOfManyBuffersWhole) {
+  QImage picture = picture_files::pattern(700, 700);  // about 3 MiB of text
+  image_view memory_view(picture);
+  string_sink memory;
+  conversion().run(memory_view, memory, "pic");
+  ASSERT_GT(memory.text.size(), 2 * array_file::buffer_size);
+
+  QTemporaryDir dir;
+  picture = picture_files::pattern(700, 700);  // the pass painted it black
+  image_view view(picture);
+  save_file_sink sink(dir.filePath("big.c"));
+  conversion().run(view, sink, "pic");
+  EXPECT_TRUE(read_file(dir.filePath("big.c")).toStdString() == memory.text);
 }
 
 TEST(SaveFile, NamesTheCauseWhenTheOutputCannotBeCreated) {

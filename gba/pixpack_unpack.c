@@ -133,8 +133,9 @@ HOT static void bulk(struct pixpack_cursor *c)
                 p = (const uint16_t *)q;
                 if (blocks)
                     slow_until = p + BLOCK;
-            } else if (!(*p & COUNT_FLAG)) {
-                /* The words sit two bytes off the pixels: each pair is stitched from two. */
+            } else if (p != pend && !(*p & COUNT_FLAG)) {
+                /* The words sit two bytes off the pixels: each pair is stitched from two
+                 * (none read unless a block's nine are there; *p may be pend). */
                 pair carry = *p;
                 const pair *q = (const pair *)(p + 1);
                 size_t blocks = left > BLOCK ? (room < left - 1 ? room : left - 1) / BLOCK : 0;

@@ -18,6 +18,12 @@
  * on error the pixels decoded so far are in place. Counts 0x8000 and 0x8001
  * are never written but are read as runs of 0 and 1.
  *
+ * Of memory a decode reads only the src_words words at src, also on error:
+ * nothing past the last or before the first, so they may end where readable
+ * memory ends. The C reads them one 16-bit word at a time or in 32-bit pairs
+ * inside them; the ARM cores load aligned 32-bit words, which may hold the
+ * other half beside the first or the last word too, never on another page.
+ *
  * A stream spreads one decode over many calls, a few thousand pixels each
  * (one a frame, say), with the same results, pixel for pixel and error for
  * error, as the one-shot functions, which are built on it.

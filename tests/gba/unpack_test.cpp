@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -328,6 +329,20 @@ TEST(Stream, StepsOfNothingWriteNothing) {
   EXPECT_EQ(pixpack_stream_step(&s, 3), PIXPACK_DANGLING_COUNT);
   EXPECT_EQ(pixpack_stream_step(&s, 3), PIXPACK_DANGLING_COUNT);
   EXPECT_EQ(dst, want);
+}
+
+// The words are read and nothing past them: in a heap block of their exact
+// size (AddressSanitizer sees a read past it), a run that ends where the
+// destination's pixel pairs line up and the words' do not stops at the end.
+TEST(Bounds, NothingPastTheWordsIsRead) {
+  const std::unique_ptr<word[]> words(new word[3]{0x0030, 0x8815, 0x00C4});  // 2,070 pixels
+  std::vector<word> dst(2971, guard);
+  EXPECT_EQ(pixpack_unpack(dst.data(), 2970, words.get(), 3), PIXPACK_TOO_FEW);
+  EXPECT_EQ(pixpack_unpack_rect(dst.data(), 1486, 1485, 2, words.get(), 3), PIXPACK_TOO_FEW);
+  pixpack_stream s;
+  pixpack_stream_init(&s, dst.data(), 2970, words.get(), 3);
+  EXPECT_EQ(pixpack_stream_step(&s, 2000), PIXPACK_MORE);
+  EXPECT_EQ(pixpack_stream_step(&s, 2000), PIXPACK_TOO_FEW);
 }
 
 }  // namespace

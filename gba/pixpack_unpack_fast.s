@@ -145,10 +145,11 @@ pixpack_bulk:
     eor     r5, r5, #32
     ldm     r0, {r0-r3}
     sub     r8, r1, #E_ROOM
-    sub     r9, r3, #E_ROOM
-    sub     r10, r1, #G_MOST + 8
+    subs    r9, r3, #E_ROOM         @ LO: a limit below address 0, the words or the span
+    subhss  r10, r1, #G_MOST + 8    @ that close to it (or empty at NULL): all to the tail
     push    {r4-r11}                @ SP_S_FROM ... SP_G_PEND (SP_S_START, SP_G_PEND set before use)
     mov     r12, r6
+    blo     .Lexit_e
     cmp     r5, #S_AGAIN * 4        @ blocks of singles have failed lately: the general path
     addhs   r11, r2, #S_AWAY        @ for S_AWAY bytes, the span or more, rather than
     cmphs   r11, r12                @ finding that again word by word

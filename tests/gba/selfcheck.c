@@ -457,6 +457,30 @@ static void check_near_runs(void)
     }
 }
 
+/* Nothing to write or nothing to read at address 0: the limits a core takes
+ * from the ends must not pass below it. The answer at once, and the start of
+ * EWRAM, where a core that ran on from 0 would write, untouched. */
+static void check_null(void)
+{
+    pixpack_stream s;
+    for (size_t i = 0; i < 8; ++i)
+        words[i] = got[i] = GUARD_WORD;
+    failures += pixpack_unpack(NULL, 0, NULL, 0) != PIXPACK_OK;
+    failures += pixpack_unpack_rect(NULL, 0, 0, 0, NULL, 0) != PIXPACK_OK;
+    failures += pixpack_unpack_rect(NULL, 240, 0, 160, NULL, 0) != PIXPACK_OK;
+    pixpack_stream_init(&s, NULL, 0, NULL, 0);
+    failures += pixpack_stream_step(&s, 2400) != PIXPACK_OK;
+    pixpack_stream_init_rect(&s, NULL, 240, 0, 160, NULL, 0);
+    failures += pixpack_stream_step(&s, 2400) != PIXPACK_OK;
+    failures += pixpack_unpack(got, 8, NULL, 0) != PIXPACK_TOO_FEW;
+    pixpack_stream_init(&s, got, 8, NULL, 0);
+    failures += pixpack_stream_step(&s, 4) != PIXPACK_TOO_FEW;
+    for (size_t i = 0; i < 8; ++i)
+        failures += (words[i] != GUARD_WORD) + (got[i] != GUARD_WORD);
+    words[0] = 0x1F;
+    failures += pixpack_unpack(NULL, 0, words, 1) != PIXPACK_TOO_MANY;
+}
+
 /* Random words, whole, cut and too short, into the screen and into rectangles. */
 static void random_trials(void)
 {
@@ -496,6 +520,7 @@ int main(void)
         check_tails();
         check_near_runs();
     } else {
+        check_null();
         for (int stretch = 0; stretch < 4; ++stretch)
             check_breaks();
         random_trials();

@@ -1,5 +1,9 @@
 #pragma once
 // Run-length packer: one colour word per pixel in, body words out.
+//
+// Every value goes through one loop, pack(): a value equal to the pending
+// run's colour lengthens the run; any other value ends it, and put_run writes
+// it. addrle feeds that loop one value, add_row a row of pixels.
 
 #include <cstdint>
 
@@ -26,44 +30,13 @@ class packer {
   // value is a colour word or end_marker; more says whether a comma follows the
   // run's colour word.
   void addrle(int value, int more) {
-    if (value == tempdata) {
-      ++tempnum;
-      return;
-    }
-    if (tempnum > 0) {
-      cursor c{out_.reserve(run_room), outcount, line_left_};
-      write_run(c, tempdata, tempnum, more != 0, run_room);
-      out_.advance(c.out);
-    }
-    tempdata = value;
-    tempnum = 1;
+    const std::int32_t values[] = {value};
+    pack(values, 1, more != 0, [](std::int32_t v) { return v; });
   }
 
-  // addrle(colour_word(p), 1) for each pixel value p of a row, with the
-  // pending run, the line count and the output cursor kept in registers.
+  // addrle(colour_word(p), 1) for each pixel value p of a row.
   void add_row(const pixel_value* row, int count) {
-    // Each pixel ends at most one run.
-    const std::size_t room = std::size_t(count + 1) * run_room;
-    // Copies, not the fields: the bytes written through the cursor could be
-    // them as far as the compiler knows.
-    std::int32_t data = tempdata, num = tempnum, written = outcount;
-    int line_left = line_left_;
-    cursor c{out_.reserve(room), written, line_left};
-    for (int x = 0; x < count; ++x) {
-      const std::int32_t value = colour_word(row[x]);
-      if (value == data) {
-        ++num;
-        continue;
-      }
-      if (num > 0) write_run(c, data, num, true, room);
-      data = value;
-      num = 1;
-    }
-    out_.advance(c.out);
-    tempdata = data;
-    tempnum = num;
-    outcount = written;
-    line_left_ = line_left;
+    pack(row, count, true, [](pixel_value p) { return std::int32_t{colour_word(p)}; });
   }
 
   std::int32_t tempdata = end_marker;  // colour of the pending run; end_marker when none
@@ -71,32 +44,59 @@ class packer {
   std::int32_t outcount = 0;           // words written to the body in this pass
 
  private:
-  // Where the next word goes, with the counts that say when a line ends.
+  // The packer's state while a call runs: copies of the fields, in registers.
+  // (The bytes written through out could be the fields as far as the compiler
+  // knows, so the loop must not work on the fields themselves.)
   struct cursor {
-    char* out;
-    std::int32_t& written;  // outcount
-    int& line_left;         // words until the next line end
+    std::int32_t data, num;  // tempdata, tempnum
+    std::int32_t written;    // outcount
+    int line_left;           // words until the next line end
+    char* out;               // where the next word's text goes
+    std::size_t room;        // bytes reserved at out for the runs still to come
   };
 
-  // Room for one run as write_run writes it when no split is needed: a count
+  // Room for one run as put_run writes it when no split is needed: a count
   // word and a colour word, each perhaps followed by a line end.
   static constexpr std::size_t run_room = 2 * (array_file::word_room + 2);
 
-  // Writes a run of num >= 1 pixels of colour data: a count word when num > 1,
-  // then the colour word with its comma when more is set. A count word holds
-  // 15 bits, so a longer run goes out as several full runs first; after each
-  // the buffer is asked for room again (room bytes at c.out were reserved).
-  [[gnu::always_inline]] void write_run(cursor& c, std::int32_t data, std::int32_t num, bool more,
-                                        std::size_t room) {
+  // The one loop: count values[0 .. count-1], as to_word makes them, into runs.
+  template <class value, class word_of>
+  [[gnu::always_inline]] void pack(const value* values, int count, bool more, word_of to_word) {
+    // Each value ends at most one run.
+    const std::size_t room = std::size_t(count) * run_room;
+    cursor c{tempdata, tempnum, outcount, line_left_, out_.reserve(room), room};
+    for (int i = 0; i < count; ++i) {
+      const std::int32_t v = to_word(values[i]);
+      if (v == c.data) {
+        ++c.num;
+        continue;
+      }
+      if (c.num > 0) put_run(c, more);
+      c.data = v;
+      c.num = 1;
+    }
+    out_.advance(c.out);
+    tempdata = c.data;
+    tempnum = c.num;
+    outcount = c.written;
+    line_left_ = c.line_left;
+  }
+
+  // Writes the pending run: a count word when it is longer than one pixel,
+  // then its colour word, with a comma when more is set. A count word holds
+  // 15 bits, so a longer run goes out as full runs first; after each the
+  // buffer is asked for the room again.
+  [[gnu::always_inline]] void put_run(cursor& c, bool more) {
+    std::int32_t num = c.num;
     while (num > max_run) [[unlikely]] {
         outword(c, count_flag + max_run, true);
-        outword(c, data, true);
+        outword(c, c.data, true);
         num -= max_run;
         out_.advance(c.out);
-        c.out = out_.reserve(room);
+        c.out = out_.reserve(c.room);
       }
     if (num > 1) outword(c, count_flag + num, true);
-    outword(c, data, more);
+    outword(c, c.data, more);
   }
 
   // One body word with its comma when more is set; a line end after every 100th.

@@ -27,6 +27,7 @@
 #include "pass.h"
 #include "picture_loader.h"
 #include "rgb_pixel.h"
+#include "rom_file.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ constexpr int exit_usage = 2;
 const char* const usage_head =
     "Usage: pixpack-convert [options] INPUT...\n"
     "       pixpack-convert --decode ARRAY.c --width W [-o PNG]\n"
+    "       pixpack-convert --rom OUT.gba INPUT...\n"
     "Converts each picture INPUT into a C source file that declares it as one\n"
     "run-length packed array of 15-bit GBA colour words.\n"
     "\n";
@@ -53,7 +55,7 @@ int say(const std::string& what, int status) {
 
 struct options {
   QStringList inputs;
-  std::optional<QString> output, name, dir, header, preview, decode, width, background;
+  std::optional<QString> output, name, dir, header, preview, decode, width, background, rom;
   bool header_beside = false;
   bool verbose = false;
   bool help = false, version = false;  // stop at the first of them
@@ -89,6 +91,10 @@ const option_row option_table[] = {
      "render an array file written by pixpack as a PNG (default: ARRAY with .png); needs --width",
      &options::decode},
     {0, "width", "W", "the picture's width in pixels, for --decode", &options::width},
+    {0, "rom", "OUT.gba",
+     "write a GBA ROM that shows the INPUTs one at a time, converted as for their C files "
+     "(each at most 240 x 160)",
+     &options::rom},
     {0, "background", "RRGGBB",
      "the colour transparent parts are shown over, as in the window (default EFEFEF)",
      &options::background},
@@ -382,6 +388,37 @@ int decode(const options& opt) {
   return 0;
 }
 
+// --rom: one ROM of all INPUTs.
+int rom(const options& opt, QRgb background) {
+  for (auto [given, what] : {std::pair{opt.output.has_value(), "-o"},
+                             {opt.name.has_value(), "-n"},
+                             {opt.dir.has_value(), "-d"},
+                             {opt.header || opt.header_beside, "-H"},
+                             {opt.preview.has_value(), "--preview"},
+                             {opt.decode.has_value(), "--decode"},
+                             {opt.width.has_value(), "--width"}})
+    if (given) return say(std::string(what) + ": not with --rom", exit_usage);
+  if (opt.inputs.isEmpty()) return say("--rom: no INPUT given (see --help)", exit_usage);
+  for (const QString& input : opt.inputs)
+    if (pixpack::same_file(input, *opt.rom))
+      return say(opt.rom->toStdString() + ": is an input picture; give another ROM", exit_usage);
+  pixpack::conversion pass;
+  std::vector<std::string> report;
+  try {
+    pixpack::write_rom(
+        *opt.rom, opt.inputs,
+        [background](const QString& input) { return pixpack::load_picture(input, background); },
+        background, pass, report);
+  } catch (const pixpack::error& e) {
+    return say(e.what(), exit_failed);
+  } catch (const std::bad_alloc&) {
+    return say(opt.rom->toStdString() + ": not enough memory", exit_failed);
+  }
+  if (opt.verbose)
+    for (const std::string& line : report) std::printf("%s\n", line.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -396,7 +433,7 @@ int main(int argc, char** argv) {
     std::printf("pixpack-convert %s\n", PIXPACK_VERSION);
     return 0;
   }
-  if (opt.decode) return decode(opt);
+  if (opt.decode && !opt.rom) return decode(opt);
   QRgb background = pixpack::default_background;
   if (opt.background) {
     const auto colour = pixpack::parse_background(*opt.background);
@@ -405,6 +442,7 @@ int main(int argc, char** argv) {
                  exit_usage);
     background = *colour;
   }
+  if (opt.rom) return rom(opt, background);
   std::vector<job> jobs;
   if (const auto wrong = plan(opt, jobs)) return say(*wrong, exit_usage);
 

@@ -52,6 +52,7 @@ SECTIONS {
     __ewram_end = .;
   } > ewram AT > rom
   __ewram_lma = LOADADDR(.ewram);
+  __rom_end = __ewram_lma + SIZEOF(.ewram);  /* the image's last byte + 1: what follows is free */
 
   /DISCARD/ : { *(.comment) *(.note*) }
 }

@@ -31,10 +31,12 @@ namespace {
 std::vector<std::uint8_t> read_viewer(const std::string& rom) {
   const QString path = viewer_rom_path();
   if (path.isEmpty())
-    throw error(rom, "this build of pixpack has no GBA viewer ROM (building it needs arm-none-eabi-gcc)");
+    throw error(
+        rom, "this build of pixpack has no GBA viewer ROM (building it needs arm-none-eabi-gcc)");
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    throw error(path.toStdString(), "cannot read the viewer ROM: " + file.errorString().toStdString());
+    throw error(path.toStdString(),
+                "cannot read the viewer ROM: " + file.errorString().toStdString());
   const QByteArray bytes = file.readAll();
   return {bytes.begin(), bytes.end()};
 }
@@ -42,8 +44,8 @@ std::vector<std::uint8_t> read_viewer(const std::string& rom) {
 }  // namespace
 
 void write_rom(const QString& out, const QStringList& inputs,
-               const std::function<QImage(const QString&)>& load, QRgb background,
-               conversion& pass, std::vector<std::string>& report) {
+               const std::function<QImage(const QString&)>& load, QRgb background, conversion& pass,
+               std::vector<std::string>& report) {
   const std::string rom_path = out.toStdString();
   const std::vector<std::uint8_t> viewer = read_viewer(rom_path);
 
@@ -69,8 +71,9 @@ void write_rom(const QString& out, const QStringList& inputs,
   file.open();
   file.write(reinterpret_cast<const char*>(rom.data()), rom.size());
   file.commit();
-  report.push_back(rom_path + ": " + std::to_string(pictures.size()) + " pictures; " +
-                   (file.unchanged() ? "unchanged" : std::to_string(rom.size()) + " bytes written"));
+  report.push_back(
+      rom_path + ": " + std::to_string(pictures.size()) + " pictures; " +
+      (file.unchanged() ? "unchanged" : std::to_string(rom.size()) + " bytes written"));
 }
 
 }  // namespace pixpack

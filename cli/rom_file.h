@@ -23,7 +23,7 @@ QString viewer_rom_path();
 // report. Throws pixpack::error; nothing is written unless every picture
 // converts and the whole ROM fits.
 void write_rom(const QString& out, const QStringList& inputs,
-               const std::function<QImage(const QString&)>& load, QRgb background,
-               conversion& pass, std::vector<std::string>& report);
+               const std::function<QImage(const QString&)>& load, QRgb background, conversion& pass,
+               std::vector<std::string>& report);
 
 }  // namespace pixpack

@@ -29,6 +29,9 @@ share/pixpack/gba/pixpack_unpack_fast/general.s
 share/pixpack/gba/pixpack_unpack_fast/tail.s
 share/pixpack/gba/pixpack_unpack_fast/words.s
 share/pixpack/gba/pixpack_unpack_fast/words_o.s"
+# The viewer ROM, where the build had a GBA cross compiler to make it.
+viewer=$build/viewer/viewer.gba
+[ -f "$viewer" ] && expected+=$'\nshare/pixpack/viewer.gba'
 got=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 [ "$got" = "$expected" ] || bad "installed tree: $got"
 
@@ -36,6 +39,12 @@ convert=$prefix/bin/pixpack-convert
 [ "$("$convert" --version)" = "pixpack-convert $version" ] || bad "installed --version: $("$convert" --version)"
 "$convert" -n pic -o pic.c "$source_dir/tests/data/pic3x2.bmp" && cmp -s pic.c "$source_dir/tests/data/golden/pic3x2.c" ||
   bad "installed conversion"
+if [ -f "$viewer" ]; then  # --rom finds the installed viewer, away from the build
+  past_header=$(($(stat -c %s "$viewer") - 192))
+  "$convert" --rom pic.gba "$source_dir/tests/data/pic3x2.bmp" &&
+    cmp -s -i 192 -n "$past_header" pic.gba "$prefix/share/pixpack/viewer.gba" ||
+    bad "installed --rom"
+fi
 cmp -s "$prefix/share/doc/pixpack/LICENSE" "$source_dir/LICENSE" || bad "installed licence"
 for f in $(sed -n 's|^share/pixpack/gba/||p' <<<"$expected"); do
   cmp -s "$prefix/share/pixpack/gba/$f" "$source_dir/gba/$f" || bad "decoder source $f"

@@ -25,8 +25,7 @@ void gba_screen::core_deleter::operator()(mCore* core) const {
   core->deinit(core);
 }
 
-gba_screen::gba_screen(const std::string& rom)
-    : frame_(std::size_t(screen_width) * screen_height) {
+gba_screen::gba_screen(const std::string& rom) : frame_(std::size_t(screen_width) * screen_height) {
   mLogSetDefaultLogger(&quiet_logger);
   core_.reset(mCoreFind(rom.c_str()));
   if (!core_) throw std::runtime_error(rom + ": not a ROM mGBA knows");

@@ -76,7 +76,9 @@ TEST(RomCli, RefusesAndLeavesTheOldFile) {
     QString message;
   };
   const refusal refusals[] = {
-      {{picture(dir, "wide.png", 241, 160)}, 1, "wide.png: 241 x 160 pixels, larger than the GBA screen, 240 x 160"},
+      {{picture(dir, "wide.png", 241, 160)},
+       1,
+       "wide.png: 241 x 160 pixels, larger than the GBA screen, 240 x 160"},
       {{fits, picture(dir, "tall.png", 240, 161)}, 1, "tall.png: 240 x 161 pixels"},
       {{fits, dir.filePath("missing.png")}, 1, "missing.png: "},
       {{"-o", dir.filePath("x.c"), fits}, 2, "-o: not with --rom"},
@@ -116,8 +118,9 @@ TEST(RomCli, RefusesAROMPastACartridge) {
   const qint64 too_big = one + most * each;
   ASSERT_GT(too_big, cartridge);
   write_file(out, "old");
-  expect_one_line(convert(QStringList{"--rom", out} + QStringList(qsizetype(most + 1), path)), 1,
-                  out + ": the ROM would take " + QString::number(too_big) + " bytes, more than the 33554432");
+  expect_one_line(
+      convert(QStringList{"--rom", out} + QStringList(qsizetype(most + 1), path)), 1,
+      out + ": the ROM would take " + QString::number(too_big) + " bytes, more than the 33554432");
   EXPECT_EQ(contents(out), "old");
 }
 

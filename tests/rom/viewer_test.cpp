@@ -20,7 +20,7 @@ namespace {
 const QString convert_program = PIXPACK_CONVERT;
 const QString background = "204060";
 constexpr std::uint16_t background_word = 0x20 >> 3 | (0x40 >> 3) << 5 | (0x60 >> 3) << 10;
-constexpr int frame_limit = 30;  // a picture must appear within half a second
+constexpr int frame_limit = 30;               // a picture must appear within half a second
 constexpr int strip_top = screen_height - 9;  // the overlay's rows
 
 struct picture {
@@ -106,7 +106,8 @@ class Viewer : public ::testing::Test {
   // at the keys.
   static int frames_until(gba_screen& gba, std::uint32_t keys,
                           const std::vector<std::uint16_t>& want, bool above_strip = false) {
-    const std::size_t compared = std::size_t(screen_width) * (above_strip ? strip_top : screen_height);
+    const std::size_t compared =
+        std::size_t(screen_width) * (above_strip ? strip_top : screen_height);
     for (int frames = 1; frames <= frame_limit; ++frames) {
       gba.frame(frames <= 2 ? keys : 0);
       const auto got = gba.words();
@@ -117,7 +118,8 @@ class Viewer : public ::testing::Test {
   }
 
   // The first pixel where the screen differs from want, for the message.
-  static std::string first_difference(const gba_screen& gba, const std::vector<std::uint16_t>& want) {
+  static std::string first_difference(const gba_screen& gba,
+                                      const std::vector<std::uint16_t>& want) {
     const auto got = gba.words();
     for (std::size_t i = 0; i < got.size(); ++i)
       if (got[i] != want[i]) {
@@ -146,8 +148,8 @@ TEST_F(Viewer, ShowsEachPictureAndTheKeysGoBetweenThem) {
   };
   // From the first picture: next, next, round to the first, back round to
   // the last, back again.
-  const step steps[] = {{0, 0},     {key_right, 1}, {key_r, 2},
-                        {key_right, 0}, {key_left, 2}, {key_l, 1}};
+  const step steps[] = {{0, 0},         {key_right, 1}, {key_r, 2},
+                        {key_right, 0}, {key_left, 2},  {key_l, 1}};
   for (const step& s : steps) {
     const auto want = expected(s.shows);
     const int frames = frames_until(gba, s.keys, want);

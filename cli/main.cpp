@@ -259,9 +259,24 @@ std::optional<std::string> plan(const options& opt, std::vector<job>& jobs) {
     try {
       pixpack::check_array_name(j.name, j.output.toStdString());
     } catch (const pixpack::error& e) {
-      return e.what();
+      return std::string(e.what()) + "; give another with -n, such as -n " +
+             pixpack::suggested_array_name(j.name);
     }
     jobs.push_back(j);
+  }
+
+  // Names that differ only in case would give headers the same macros and guard.
+  QMap<std::string, const job*> by_stem;
+  for (const job& j : jobs) {
+    const job*& other = by_stem[pixpack::macro_stem(j.name)];
+    if (other && other->name != j.name)
+      return j.output.toStdString() + ": array name \"" + j.name + "\" differs from \"" +
+             other->name + "\" (" + other->input.toStdString() +
+             ") only in case, so both headers would define " + pixpack::macro_stem(j.name) +
+             "_WIDTH and PIXPACK_" + pixpack::macro_stem(j.name) +
+             "_H; convert one alone, with -n, such as -n " +
+             pixpack::suggested_array_name(j.name + "_2");
+    if (!other) other = &j;
   }
 
   // No file is written twice, and no picture is written over.

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "error.h"
+#include "header_file.h"
 
 namespace pixpack {
 namespace {
@@ -49,7 +51,98 @@ std::string_view why_not_a_name(std::string_view s) {
   return {};
 }
 
+// The names of library_names.txt, where the list and why it is kept are described.
+constexpr std::string_view library_names_text =
+#include "library_names.inc"
+    ;
+
+struct library_name {
+  std::string_view name;     // without the * of a prefix
+  std::string_view library;  // the bracketed line above it
+  bool prefix;
+};
+
+// The list's names, sorted by name, prefixes after every whole name.
+const std::vector<library_name>& library_names() {
+  static const std::vector<library_name> names = [] {
+    std::vector<library_name> list;
+    std::string_view text = library_names_text, library;
+    while (!text.empty()) {
+      const std::size_t end = std::min(text.find('\n'), text.size());
+      std::string_view line = text.substr(0, end);
+      text.remove_prefix(std::min(end + 1, text.size()));
+      if (line.empty() || line.front() == '#') continue;
+      if (line.front() == '[' && line.back() == ']') {
+        library = line.substr(1, line.size() - 2);
+        continue;
+      }
+      const bool prefix = line.back() == '*';
+      if (prefix) line.remove_suffix(1);
+      list.push_back({line, library, prefix});
+    }
+    std::stable_sort(list.begin(), list.end(), [](const library_name& a, const library_name& b) {
+      return a.prefix != b.prefix ? b.prefix : a.name < b.name;
+    });
+    return list;
+  }();
+  return names;
+}
+
+// Who defines id, as "libtonc and libgba", or "" when no one does; with the
+// prefix of theirs it begins, if that is how.
+std::string defined_by(std::string_view id, std::string_view& prefix) {
+  const auto& list = library_names();
+  const auto whole_end = std::find_if(list.begin(), list.end(), [](auto& n) { return n.prefix; });
+  std::vector<std::string_view> libraries;
+  const auto [first, last] = std::equal_range(
+      list.begin(), whole_end, library_name{id, {}, false},
+      [](const library_name& a, const library_name& b) { return a.name < b.name; });
+  for (auto n = first; n != last; ++n) libraries.push_back(n->library);
+  for (auto n = whole_end; n != list.end() && libraries.empty(); ++n)
+    if (id.starts_with(n->name)) {
+      libraries.push_back(n->library);
+      prefix = n->name;
+    }
+  std::string who;
+  for (std::size_t i = 0; i < libraries.size(); ++i)
+    who += std::string(i == 0 ? "" : i + 1 < libraries.size() ? ", " : " and ") +
+           std::string(libraries[i]);
+  return who;
+}
+
+// Why name, or a macro its header defines, clashes with a library's names,
+// or "" when nothing does.
+std::string clash(std::string_view name) {
+  std::vector<std::pair<std::string, std::string>> made{{std::string(name), ""}};
+  const std::string header = header_text(name, 0, 0, 0);
+  for (std::size_t at = 0; (at = header.find("#define ", at)) != std::string::npos;) {
+    at += 8;
+    const std::string id = header.substr(at, header.find_first_of(" \r", at) - at);
+    const bool guard = header.find("#ifndef " + id + "\r") != std::string::npos;
+    made.emplace_back(id, guard ? "the include guard " : "the macro ");
+  }
+  for (const auto& [id, what] : made) {
+    std::string_view prefix;
+    const std::string who = defined_by(id, prefix);
+    if (who.empty()) continue;
+    const std::string verb = who.find(" and ") == std::string::npos ? " defines" : " define";
+    if (what.empty() && prefix.empty()) return "is a name that " + who + verb;
+    if (what.empty()) return "begins " + std::string(prefix) + ", as the names of " + who + " do";
+    const std::string made_name = "gives its header " + what + id + ", which ";
+    if (prefix.empty()) return made_name + who + verb + " too";
+    return made_name + "begins " + std::string(prefix) + ", as the names of " + who + " do";
+  }
+  return {};
+}
+
 }  // namespace
+
+std::string macro_stem(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return upper;
+}
 
 void check_array_name(std::string_view name, const std::string& path) {
   const std::string quoted = "array name \"" + std::string(name) + "\"";
@@ -60,6 +153,7 @@ void check_array_name(std::string_view name, const std::string& path) {
       throw error(path, quoted + " is not a C identifier (letters, digits and _ only)");
   if (const std::string_view why = why_not_a_name(name); !why.empty())
     throw error(path, quoted + " " + std::string(why));
+  if (const std::string why = clash(name); !why.empty()) throw error(path, quoted + " " + why);
 }
 
 std::string array_name_from(std::string_view text) {
@@ -70,6 +164,16 @@ std::string array_name_from(std::string_view text) {
   if (is_reserved(name)) name.insert(0, "pic");
   if (!why_not_a_name(name).empty()) name += '_';
   return name;
+}
+
+std::string suggested_array_name(std::string_view name) {
+  const std::string base = array_name_from(name);
+  // A suffix clears a whole name, a prefix clears a library's prefix.
+  for (std::string candidate : {base, base + "_pic", "pic_" + base, "pic_" + base + "_pic"})
+    if (clash(candidate).empty()) return candidate;
+  for (int i = 2;; ++i)
+    if (const std::string candidate = "pic_" + base + "_" + std::to_string(i); clash(candidate).empty())
+      return candidate;
 }
 
 }  // namespace pixpack

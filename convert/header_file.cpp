@@ -1,11 +1,11 @@
 #include "header_file.h"
 
+#include "array_name.h"
+
 namespace pixpack {
 
 std::string header_text(std::string_view name, int width, int height, std::int64_t words) {
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  const std::string upper = macro_stem(name);
   const std::string n(name), guard = "PIXPACK_" + upper + "_H";
   const std::string w = upper + "_WIDTH", h = upper + "_HEIGHT", count = upper + "_WORDS";
   std::string text;

@@ -156,6 +156,11 @@ done
 expect "same output, two stems" 2 "dup/pic3x2.c: would be written for both" -- dup/pic3x2.bmp dup/pic3x2.png
 expect "header over the input" 2 "pic3x2.bmp: is the input picture" -- --header=pic3x2.bmp pic3x2.bmp
 [ ! -e dup/pic3x2.c ] && ok || bad "refused many-picture call wrote something"
+# Names that would clash with the GBA libraries' own, given or made from the file name.
+cp pic3x2.bmp screen.bmp
+expect "a library's macro" 2 'u/old.c: array name "screen" gives its header the macro SCREEN_WIDTH, which libtonc and libgba define too; give another with -n, such as -n screen_pic' -- -o u/old.c screen.bmp
+mkdir -p case/a case/b && cp pic3x2.bmp case/a/title.bmp && cp pic3x2.bmp case/b/Title.bmp
+expect "names apart only in case" 2 'u/Title.c: array name "Title" differs from "title" (case/a/title.bmp) only in case, so both headers would define TITLE_WIDTH and PIXPACK_TITLE_H; convert one alone, with -n, such as -n Title_2' -- -H -d u case/a/title.bmp case/b/Title.bmp
 cp pic3x2.bmp same.c
 mkdir -p d && ln -sf ../same.c d/link.c && ln -f same.c hard.c
 for spelling in same.c ./same.c d/../same.c d/link.c "$work/same.c" hard.c; do

@@ -62,7 +62,7 @@ TEST(Pass, SetsBoundsAndPaintsEveryPixelBlack) {
   vector_view view(240, 160, std::vector<pixel_value>(240 * 160, white));
   string_sink sink;
   conversion pass;
-  pass.run(view, sink, "screen");
+  pass.run(view, sink, "scene");
   EXPECT_EQ(pass.wid, 239);
   EXPECT_EQ(pass.hei, 159);
   EXPECT_EQ(view.pixels, std::vector<pixel_value>(240 * 160, 0));
@@ -70,7 +70,7 @@ TEST(Pass, SetsBoundsAndPaintsEveryPixelBlack) {
   EXPECT_TRUE(sink.committed);
 
   // A second pass reads the black it painted: one long run, split.
-  EXPECT_EQ(read_array_file(convert_to_text(view, "screen"), "out.c").words,
+  EXPECT_EQ(read_array_file(convert_to_text(view, "scene"), "out.c").words,
             (std::vector<word>{0xFFFF, 0, 0x9601, 0}));
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Makes the README's two pictures from the photograph samples/coffee.png:
-#   window.png  the window on Xvfb part-way through converting it, the top rows black
+# Makes the README's pictures from the photographs of samples/:
+#   window.png  the window on Xvfb part-way through converting coffee.png, the top rows black
 #   mgba.png    the screen mGBA shows once the test ROM's decoder has unpacked it
-# and checks that the second holds the very colour words of the first.
+#   viewer.png  the ROM pixpack-convert --rom makes of coffee.png and chelsea.png, in
+#               mGBA, after Right and Select: the second with its line of figures
+# and checks that mgba.png holds the very colour words of the photograph.
 # usage: docs/make_pictures.sh [BUILD_DIR [OUT_DIR]]
 # BUILD_DIR (default build) is a build with tests, as ./run test makes; OUT_DIR
 # defaults to docs/. Needs xvfb-run, arm-none-eabi-gcc and libmgba (./run test
@@ -17,11 +19,14 @@ photo=$src/samples/coffee.png
 convert=$build/cli/pixpack-convert
 shooter=$build/tests/window/window_screenshot
 gba_run=$build/tests/gba/gba_run
+viewer_shot=$build/tests/rom/viewer_shot
 for f in "$convert" "$shooter"; do [ -x "$f" ] || { echo "build with tests first: no $f" >&2; exit 1; }; done
 for tool in xvfb-run arm-none-eabi-gcc arm-none-eabi-objcopy; do
   command -v $tool >/dev/null || { echo "no $tool: the pictures need it" >&2; exit 77; }
 done
-[ -x "$gba_run" ] || { echo "no $gba_run: the build found no libmgba" >&2; exit 77; }
+for f in "$gba_run" "$viewer_shot"; do
+  [ -x "$f" ] || { echo "no $f: the build found no libmgba" >&2; exit 77; }
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,4 +52,8 @@ QT_QPA_PLATFORM=offscreen "$gba_run" "$work/coffee.gba" --picture "$photo" --sav
 # The saved screen, converted in turn, gives the photograph's words again.
 "$convert" -o "$work/frame.c" -n picture "$out/mgba.png"
 cmp "$work/picture.c" "$work/frame.c"
-echo "wrote $out/window.png and $out/mgba.png"
+
+# The viewer ROM of both photographs, as a user makes it.
+"$convert" --rom "$work/photos.gba" "$photo" "$src/samples/chelsea.png"
+QT_QPA_PLATFORM=offscreen "$viewer_shot" "$work/photos.gba" "$out/viewer.png" right select
+echo "wrote $out/window.png, $out/mgba.png and $out/viewer.png"

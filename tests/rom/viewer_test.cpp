@@ -189,6 +189,34 @@ TEST_F(Viewer, SelectTogglesTheOverlayOverThePictureShown) {
   EXPECT_GT(frames_until(gba, key_select, tall), 0) << first_difference(gba, tall);
 }
 
+// A table that says a picture is wider or taller than the screen (never
+// written so by --rom) leaves the screen as the background, rather than
+// drawing past it.
+TEST_F(Viewer, APictureLargerThanTheScreenIsNotDrawn) {
+  QFile file(QString::fromStdString(*rom_));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray rom = file.readAll();
+  // The magic, 3 pictures, the background: not the magic in the viewer's code.
+  const qsizetype table =
+      rom.indexOf(QByteArray("PXPV\x03\0\0\0", 8) +
+                  QByteArray::fromRawData(reinterpret_cast<const char*>(&background_word), 2));
+  ASSERT_GT(table, 0);
+  const std::vector<std::uint16_t> blank(std::size_t(screen_width) * screen_height,
+                                         background_word);
+  // The first picture's width (61) and height (33), each one past the screen.
+  for (auto [field, size] : {std::pair{12, 241}, {16, 161}}) {
+    QByteArray damaged = rom;
+    damaged[table + field] = char(size);
+    const QString path = dir_->filePath("large.gba");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(damaged) == damaged.size());
+    out.close();
+    gba_screen gba(path.toStdString());
+    for (int i = 0; i < 10; ++i) gba.frame();
+    EXPECT_EQ(first_difference(gba, blank), "none") << "a side of " << size;
+  }
+}
+
 TEST_F(Viewer, HeaderHasTheTitleAndItsComplement) {
   QFile file(QString::fromStdString(*rom_));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QMap>
 #include <cstdio>
 #include <optional>
@@ -59,6 +60,7 @@ struct options {
   bool header_beside = false;
   bool verbose = false;
   bool help = false, version = false;  // stop at the first of them
+  bool list_formats = false;
 };
 
 // One row per option: its letter (0 for none), its long name, the value it
@@ -101,6 +103,8 @@ const option_row option_table[] = {
     {'v', "verbose", "",
      "print a line for each picture: its size, its words and what was written or left unchanged",
      &options::verbose},
+    {0, "list-formats", "", "list the picture formats INPUT may have on this machine, and exit",
+     &options::list_formats},
     {'h', "help", "", "show this text", &options::help},
     {0, "version", "", "show the version", &options::version},
 };
@@ -446,6 +450,11 @@ int main(int argc, char** argv) {
   }
   if (opt.version) {
     std::printf("pixpack-convert %s\n", PIXPACK_VERSION);
+    return 0;
+  }
+  if (opt.list_formats) {
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+      std::printf("%s\n", format.constData());
     return 0;
   }
   if (opt.decode && !opt.rom) return decode(opt);

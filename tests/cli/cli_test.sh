@@ -55,6 +55,13 @@ cp "$data/pic3x2.bmp" "2nd level.bmp"
   bad "default output path and name"
 mkdir -p sub && cp "$data/noise128.bmp" sub/
 "$convert" sub/noise128.bmp && [ -f sub/noise128.c ] && ok || bad "default output beside the input"
+# Formats of Qt's image format plugins (qt6-image-formats-plugins), as listed.
+for kind in webp tiff; do
+  "$convert" -n pic -o "from_$kind.c" "$data/pic3x2.$kind" && cmp -s "from_$kind.c" "$data/golden/pic3x2.c" && ok ||
+    bad "3x2 picture as $kind"
+done
+[ "$("$convert" --list-formats | grep -c -x -E 'bmp|png|jpeg|gif|webp|tiff')" = 6 ] && ok ||
+  bad "--list-formats: $("$convert" --list-formats | tr '\n' ' ')"
 "$convert" --help | grep -q 'Usage: pixpack-convert' && ok || bad "--help"
 "$convert" --version | grep -q -E '^pixpack-convert [0-9]+\.[0-9]+' && ok || bad "--version"
 

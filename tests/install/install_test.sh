@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix inside the build tree, runs what
-# was installed, checks the man page against --help, and packs a .deb.
-# usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION
+# was installed, checks the man page against --help, and packs a .deb,
+# which a release build (LINT yes) also puts through lintian.
+# usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION LINT
 set -u
 build=$(realpath "$1")
 source_dir=$(realpath "$2")
 version=$3
+lint=$4
 prefix=$build/install-test/prefix
 rm -rf "$build/install-test"
 mkdir -p "$build/install-test/work"
@@ -19,7 +21,9 @@ expected="bin/pixpack
 bin/pixpack-convert
 share/applications/pixpack.desktop
 share/doc/pixpack/LICENSE
-share/man/man1/pixpack-convert.1
+share/doc/pixpack/changelog.gz
+share/doc/pixpack/copyright
+share/man/man1/pixpack-convert.1.gz
 share/pixpack/gba/pixpack_unpack.c
 share/pixpack/gba/pixpack_unpack.h
 share/pixpack/gba/pixpack_unpack_arm.s
@@ -46,18 +50,23 @@ if [ -f "$viewer" ]; then  # --rom finds the installed viewer, away from the bui
     bad "installed --rom"
 fi
 cmp -s "$prefix/share/doc/pixpack/LICENSE" "$source_dir/LICENSE" || bad "installed licence"
+# The copyright file holds LICENSE's text, in its own format.
+sed -n '/^License: Zlib$/,$p' "$prefix/share/doc/pixpack/copyright" | sed '1,/^License: Zlib$/d' |
+  sed 's/^ //; s/^\.$//' | cmp -s - <(sed 1,2d "$source_dir/LICENSE") || bad "copyright file: not LICENSE's text"
+[ "$(zcat "$prefix/share/doc/pixpack/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$version" ] ||
+  bad "changelog: its latest entry is not version $version"
 for f in $(sed -n 's|^share/pixpack/gba/||p' <<<"$expected"); do
   cmp -s "$prefix/share/pixpack/gba/$f" "$source_dir/gba/$f" || bad "decoder source $f"
 done
 
 # The man page renders without a warning and lists every option --help lists, and no other.
-man_page=$prefix/share/man/man1/pixpack-convert.1
+man_page=$prefix/share/man/man1/pixpack-convert.1.gz
 LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" >man.txt 2>man.err || bad "man -l failed"
 [ -s man.txt ] && [ ! -s man.err ] || bad "man -l: $(cat man.err)"
 grep -q '^OPTIONS' man.txt || bad "man page has no OPTIONS"
-grep -q "^\.TH PIXPACK-CONVERT 1 .* \"pixpack $version\"" "$man_page" || bad "man page is not of version $version"
+zcat "$man_page" | grep -q "^\.TH PIXPACK-CONVERT 1 .* \"pixpack $version\"" || bad "man page is not of version $version"
 help_options=$("$convert" --help | grep -E '^  -' | grep -o -E -- '(^|[ ,])--?[a-zA-Z][-a-zA-Z]*' | tr -d ' ,' | sort -u)
-man_options=$(awk '/^\.SH OPTIONS/ { on = 1; next } /^\.SH/ { on = 0 } on && prev == ".TP" { print } { prev = $0 }' "$man_page" |
+man_options=$(zcat "$man_page" | awk '/^\.SH OPTIONS/ { on = 1; next } /^\.SH/ { on = 0 } on && prev == ".TP" { print } { prev = $0 }' |
   sed 's/\\-/-/g' | grep -o -E -- '(^|[ ",])--?[a-zA-Z][-a-zA-Z]*' | tr -d ' ",' | sort -u)
 [ -n "$help_options" ] && [ "$help_options" = "$man_options" ] ||
   bad "options: --help has $(echo $help_options), the man page $(echo $man_options)"
@@ -79,6 +88,24 @@ if [ -n "$deb" ]; then
   listed=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\./usr/||' | sort)
   [ "$listed" = "$expected" ] || bad "package holds: $listed"
   dpkg-deb -f "$deb" Package Version Depends | grep -q "Version: $version" || bad "package version"
+  # Computed from the programs: the C library too, not only Qt.
+  dpkg-deb -f "$deb" Depends | grep -q -E '(^|, )libc6 .*libqt6widgets6' || bad "package depends: $(dpkg-deb -f "$deb" Depends)"
+  [ "$(dpkg-deb -f "$deb" Recommends)" = qt6-image-formats-plugins ] || bad "package recommends: $(dpkg-deb -f "$deb" Recommends)"
+  if [ "$lint" = yes ]; then
+    lintian -I "$deb" >lintian.txt 2>lintian.err
+    cat lintian.txt
+    # Information it may give, each for a reason: cpack's plain strip keeps
+    # .comment; LICENSE stays beside the decoder's docs for those who copy
+    # it into a game; the window calls nothing that fortifying changes.
+    kept='^I: pixpack: (binary-has-unneeded-section \.comment \[usr/bin/pixpack(-convert)?\]|extra-license-file \[usr/share/doc/pixpack/LICENSE\]|hardening-no-fortify-functions \[usr/bin/pixpack\])$'
+    # Until the window has its man page and the desktop entry its icon:
+    kept+='|^W: pixpack: no-manual-page \[usr/bin/pixpack\]$|^I: pixpack: desktop-entry-lacks-(icon|keywords)-entry '
+    tags=$(grep -E '^[EWIPX]: ' lintian.txt | grep -v -E "$kept")
+    [ -s lintian.txt ] || [ ! -s lintian.err ] || bad "lintian failed: $(cat lintian.err)"
+    [ -z "$tags" ] || bad "lintian: $tags"
+  else
+    echo "SKIP: lintian (a sanitizer or unoptimised build is not what is shipped)"
+  fi
 else
   bad "no .deb made"
 fi

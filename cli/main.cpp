@@ -1,6 +1,5 @@
 // pixpack-convert: the window's conversion, for build scripts.
 
-#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -9,9 +8,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMap>
+#include <csignal>
 #include <cstdio>
 #include <optional>
-#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "array_name.h"
+#include "array_picture.h"
 #include "array_reader.h"
 #include "background.h"
 #include "changed_file.h"
@@ -304,33 +304,6 @@ std::optional<std::string> plan(const options& opt, std::vector<job>& jobs) {
   return std::nullopt;
 }
 
-// Colour words as the GBA shows them, width x height, as a PNG file's bytes.
-QByteArray png_of(std::span<const pixpack::word> pixels, int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    const pixpack::word* row = pixels.data() + std::size_t(y) * std::size_t(width);
-    for (int x = 0; x < width; ++x)
-      line[x] = pixpack::rgb_from_pixel(pixpack::shown_colour(row[x]));
-  }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
-std::vector<pixpack::word> colour_words_of(const QImage& picture) {
-  std::vector<pixpack::word> words;
-  words.reserve(std::size_t(picture.width()) * std::size_t(picture.height()));
-  for (int y = 0; y < picture.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    for (int x = 0; x < picture.width(); ++x)
-      words.push_back(pixpack::colour_word(pixpack::pixel_from_rgb(line[x])));
-  }
-  return words;
-}
-
 std::string written_or_not(const QString& path, bool changed, qint64 bytes) {
   std::string text = path.toStdString();
   if (!changed) return text + " unchanged";
@@ -341,18 +314,18 @@ std::string written_or_not(const QString& path, bool changed, qint64 bytes) {
 
 // Converts one picture into its files; throws pixpack::error.
 std::string convert(const job& j, QRgb background, pixpack::conversion& pass) {
-  QImage picture = pixpack::load_picture(j.input, background);
+  QImage picture = pixpack::load_picture(j.input, background, pixpack::default_allocation_limit_mb,
+                                         pixpack::dash::is_standard_stream);
   const int width = picture.width(), height = picture.height();
-  std::vector<pixpack::word> shown;
-  if (!j.preview.isEmpty()) shown = colour_words_of(picture);  // before the pass paints it
+  QImage shown;
+  if (!j.preview.isEmpty()) shown = pixpack::shown_picture(picture);  // before the pass paints it
 
   pixpack::image_view view(picture);
   pixpack::changed_file_sink out(j.output, pixpack::save_file_sink::dash::is_standard_output);
   pass.run(view, out, j.name);
   std::string report = j.input.toStdString() + ": " + std::to_string(width) + " x " +
                        std::to_string(height) + " pixels, " + std::to_string(pass.words()) +
-                       " words; " +
-                       written_or_not(j.output, !out.unchanged(), QFileInfo(j.output).size());
+                       " words; " + written_or_not(j.output, !out.unchanged(), out.bytes());
   if (!j.header.isEmpty()) {
     const QByteArray text =
         QByteArray::fromStdString(pixpack::header_text(j.name, width, height, pass.words()));
@@ -360,7 +333,7 @@ std::string convert(const job& j, QRgb background, pixpack::conversion& pass) {
         ", " + written_or_not(j.header, pixpack::save_if_changed(j.header, text), text.size());
   }
   if (!j.preview.isEmpty()) {
-    const QByteArray png = png_of(shown, width, height);
+    const QByteArray png = pixpack::png_bytes(shown, j.preview);
     report +=
         ", " + written_or_not(j.preview, pixpack::save_if_changed(j.preview, png), png.size());
   }
@@ -372,7 +345,8 @@ int decode(const options& opt) {
   for (auto [given, what] : {std::pair{opt.name.has_value(), "-n"},
                              {opt.dir.has_value(), "-d"},
                              {opt.header || opt.header_beside, "-H"},
-                             {opt.preview.has_value(), "--preview"}})
+                             {opt.preview.has_value(), "--preview"},
+                             {opt.background.has_value(), "--background"}})
     if (given) return say(std::string(what) + ": not with --decode", exit_usage);
   if (!opt.width) return say("--decode: needs --width W", exit_usage);
   bool number = false;
@@ -382,23 +356,22 @@ int decode(const options& opt) {
                    std::to_string(pixpack::max_side),
                exit_usage);
   const QString array = *opt.decode;
-  const QString png = opt.output ? *opt.output : with_suffix(array, ".png");
-  if (file_key(png) == file_key(array))
+  // An array from standard input has no name to put .png to: its PNG goes to standard output.
+  const QString png = opt.output ? *opt.output : array == "-" ? array : with_suffix(array, ".png");
+  if (array != "-" && png != "-" && file_key(png) == file_key(array))
     return say(png.toStdString() + ": is the array file; give another output", exit_usage);
 
   try {
-    QFile file(array);
-    if (!file.open(QIODevice::ReadOnly))
-      throw pixpack::error(array.toStdString(), "cannot open: " + file.errorString().toStdString());
-    const QByteArray text = file.readAll();
-    const pixpack::decoded_array picture = pixpack::decode_array_file(
-        std::string_view(text.constData(), std::size_t(text.size())), array.toStdString(), width,
-        pixpack::default_allocation_limit_mb);
-    const QByteArray bytes = png_of(picture.pixels, picture.width, picture.height);
-    const bool changed = pixpack::save_if_changed(png, bytes);
+    const QImage picture =
+        pixpack::load_array_picture(array, width, pixpack::default_allocation_limit_mb,
+                                    pixpack::dash::is_standard_stream);
+    const QByteArray bytes = pixpack::png_bytes(picture, png);
+    const bool changed =
+        pixpack::save_if_changed(png, bytes, pixpack::save_file_sink::dash::is_standard_output);
     if (opt.verbose)
-      std::printf("%s: %d x %d pixels; %s\n", array.toStdString().c_str(), picture.width,
-                  picture.height, written_or_not(png, changed, bytes.size()).c_str());
+      std::fprintf(stderr, "%s: %d x %d pixels; %s\n", array.toStdString().c_str(),
+                   picture.width(), picture.height(),
+                   written_or_not(png, changed, bytes.size()).c_str());
   } catch (const pixpack::error& e) {
     return say(e.what(), exit_failed);
   } catch (const std::bad_alloc&) {
@@ -441,6 +414,9 @@ int rom(const options& opt, QRgb background) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file size limit (ulimit -f) a write fails with "File too large",
+  // which is reported like any write error, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QCoreApplication app(argc, argv);
   options opt;
   if (const auto wrong = parse(QCoreApplication::arguments(), opt)) return say(*wrong, exit_usage);
@@ -476,7 +452,8 @@ int main(int argc, char** argv) {
   for (const job& j : jobs) {
     try {
       const std::string report = convert(j, background, pass);
-      if (opt.verbose) std::printf("%s\n", report.c_str());
+      // Never on standard output, which may carry the array itself.
+      if (opt.verbose) std::fprintf(stderr, "%s\n", report.c_str());
     } catch (const pixpack::error& e) {
       status = say(e.what(), exit_failed);
     } catch (const std::bad_alloc&) {

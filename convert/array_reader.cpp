@@ -110,26 +110,14 @@ array_text read_array_file(std::string_view text, const std::string& path) {
 std::vector<word> unpack_words(std::span<const word> words, const std::string& path,
                                std::size_t max_pixels) {
   std::vector<word> pixels;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    std::size_t n = 1;
-    if (is_count(words[i])) {
-      n = words[i] & run_length_mask;
-      if (n < 2) throw error(path, "word " + std::to_string(i) + " is a count below 2");
-      if (++i == words.size())
-        throw error(path, "the last word is a count with no colour after it");
-      if (is_count(words[i]))
-        throw error(path, "word " + std::to_string(i) + " is a count after a count");
-    }
-    if (n > max_pixels - pixels.size())
-      throw error(path, "more than " + std::to_string(max_pixels) + " pixels");
-    pixels.insert(pixels.end(), n, words[i]);
-  }
+  for_each_run(words, path, max_pixels,
+               [&pixels](word w, std::size_t n) { pixels.insert(pixels.end(), n, w); });
   return pixels;
 }
 
-decoded_array decode_array_file(std::string_view text, const std::string& path, int width,
-                                int limit_mb) {
-  const array_text file = read_array_file(text, path);
+packed_picture read_packed_picture(std::string_view text, const std::string& path, int width,
+                                   int limit_mb) {
+  array_text file = read_array_file(text, path);
   // The count the words claim, before unpacking them.
   std::uint64_t count = 0;
   for (std::size_t i = 0; i < file.words.size(); ++i) {
@@ -149,10 +137,17 @@ decoded_array decode_array_file(std::string_view text, const std::string& path, 
   if (count * 4 > std::uint64_t(limit_mb) * 1024 * 1024)
     throw error(path, "holds " + std::to_string(width) + " x " + std::to_string(count / w) +
                           " pixels, more than the " + std::to_string(limit_mb) + " MiB limit");
+  return {width, int(count / w), std::move(file.words)};
+}
+
+decoded_array decode_array_file(std::string_view text, const std::string& path, int width,
+                                int limit_mb) {
+  const packed_picture packed = read_packed_picture(text, path, width, limit_mb);
   decoded_array result;
-  result.pixels = unpack_words(file.words, path, std::size_t(count));
-  result.width = width;
-  result.height = int(count / w);
+  result.pixels = unpack_words(packed.words, path,
+                               std::size_t(packed.width) * std::size_t(packed.height));
+  result.width = packed.width;
+  result.height = packed.height;
   return result;
 }
 

@@ -30,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
   file.write(reinterpret_cast<const char*>(data), qint64(size));
   file.close();
+  // Gone before the next run, and after the last one.
+  struct remove_after {
+    QFile& file;
+    ~remove_after() { file.remove(); }
+  } scratch{file};
   try {
     // A smaller budget than the tools' keeps each run fast; the checks are the same.
     QImage picture = pixpack::load_picture(path, 0xFFEFEFEF, 64);

@@ -8,7 +8,9 @@ fuzzer=$1 seconds=$2
 shift 2
 scratch=$(dirname "$fuzzer")/corpus-$(basename "$fuzzer")
 mkdir -p "$scratch"
-export TMPDIR=${TMPDIR:-/tmp}
+# A folder of its own for the target's scratch files, which must all be gone after.
+tmp=$(mktemp -d)
+export TMPDIR=$tmp
 log=$scratch.log
 status=0
 "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
@@ -17,5 +19,11 @@ if [ "$status" -ne 0 ]; then
   tail -n 60 "$log"
 else
   grep -E '^(stat::number_of_executed_units|stat::new_units_added|INFO: Seed)' "$log" || true
+fi
+left=$(ls -A "$tmp")
+rm -rf "$tmp"
+if [ -n "$left" ]; then
+  echo "left in the temporary folder: $left"
+  status=1
 fi
 exit "$status"

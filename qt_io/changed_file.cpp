@@ -19,6 +19,7 @@ void changed_file_sink::open() {
 }
 
 void changed_file_sink::write(const char* data, std::size_t size) {
+  bytes_ += size;
   if (same_) {
     old_bytes_.resize(size);
     same_ = old_.read(old_bytes_.data(), qint64(size)) == qint64(size) &&
@@ -38,8 +39,8 @@ void changed_file_sink::commit() {
   file_->commit();
 }
 
-bool save_if_changed(const QString& path, const QByteArray& bytes) {
-  changed_file_sink sink(path);
+bool save_if_changed(const QString& path, const QByteArray& bytes, save_file_sink::dash d) {
+  changed_file_sink sink(path, d);
   sink.open();
   sink.write(bytes.constData(), std::size_t(bytes.size()));
   sink.commit();

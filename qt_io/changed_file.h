@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ class changed_file_sink : public byte_sink {
   void commit() override;
   // After commit(): the old file had these very bytes and was left alone.
   bool unchanged() const { return unchanged_; }
+  // The bytes given to write(): the file's size, wherever it went.
+  std::uint64_t bytes() const { return bytes_; }
 
  private:
   std::string path_;
@@ -34,11 +37,13 @@ class changed_file_sink : public byte_sink {
   QFile old_;
   bool same_ = false;  // every byte so far matches the old file
   bool unchanged_ = false;
+  std::uint64_t bytes_ = 0;
   std::vector<char> old_bytes_;
 };
 
 // Writes bytes to path through a changed_file_sink; false when the file
 // already held them. Throws pixpack::error.
-bool save_if_changed(const QString& path, const QByteArray& bytes);
+bool save_if_changed(const QString& path, const QByteArray& bytes,
+                     save_file_sink::dash d = save_file_sink::dash::is_a_file);
 
 }  // namespace pixpack

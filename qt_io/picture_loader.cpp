@@ -1,25 +1,22 @@
 #include "picture_loader.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 
+#include "codec_messages.h"
 #include "error.h"
+#include "input_file.h"
 #include "pass.h"
 
 namespace pixpack {
@@ -49,6 +46,23 @@ void check_size(const QString& path, QSize size, int limit_mb) {
                      .toStdString());
 }
 
+// Pictures of 16 bits a channel are decoded at 8 bytes a pixel, then cut to
+// 4: the limit holds the decoded size too.
+void check_decoded_size(const QString& path, QSize size, QImage::Format format, int limit_mb) {
+  if (format == QImage::Format_Invalid) return;
+  const int bits = QImage::toPixelFormat(format).bitsPerPixel();
+  const qint64 bytes = qint64(size.width()) * size.height() * bits / 8;
+  constexpr qint64 mib = 1024 * 1024;
+  if (bits > 32 && bytes > limit_mb * mib)
+    refuse(path, QStringLiteral("the picture is %1 x %2 pixels of 16 bits a channel, which take "
+                                "%3 MiB to decode, more than the %4 MiB limit")
+                     .arg(size.width())
+                     .arg(size.height())
+                     .arg((bytes + mib - 1) / mib)
+                     .arg(limit_mb)
+                     .toStdString());
+}
+
 // --- The input file, opened once: the cause of a failure is the system's.
 
 struct input {
@@ -58,28 +72,17 @@ struct input {
   QIODevice* device = nullptr;
 };
 
-void open_input(const QString& path, int limit_mb, input& in) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    if (errno == ENOENT) refuse(path, "no such file");
-    refuse(path, std::string("cannot open: ") + std::strerror(errno));
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    refuse(path, "is a folder, not a picture");
-  }
-  if (S_ISREG(st.st_mode)) {
-    in.file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+void open_input(const QString& path, int limit_mb, dash d, input& in) {
+  input_file file(path, d, "a picture");
+  if (file.regular()) {
+    in.file.open(file.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     in.device = &in.file;
     return;
   }
   // A pipe or a device is read whole, as far as the limit, so that it can be
   // checked and decoded like a file.
   const qint64 most = qint64(limit_mb) * 1024 * 1024;
-  QFile stream;
-  stream.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
-  in.bytes = stream.read(most + 1);
+  in.bytes = file.read_up_to(most + 1);
   if (in.bytes.size() > most)
     refuse(path, "the input holds more than the " + std::to_string(limit_mb) + " MiB limit");
   in.buffer.setBuffer(&in.bytes);
@@ -380,89 +383,10 @@ kind check_structure(QIODevice& device, const QString& path, int limit_mb) {
   return kind::other;
 }
 
-// --- What the decoders say while they run.
-
-// libpng writes its errors to stderr itself and Qt's decoders warn through
-// Qt's log. For the length of a load both are caught here: a fault they
-// report becomes the cause of the refusal, and nothing reaches the terminal.
-class decoder_messages {
- public:
-  decoder_messages() {
-    active_ = this;
-    previous_ = qInstallMessageHandler(&decoder_messages::handle);
-    std::fflush(stderr);
-    capture_ = ::memfd_create("pixpack-decoder-messages", MFD_CLOEXEC);
-    saved_stderr_ = capture_ >= 0 ? ::dup(2) : -1;
-    if (saved_stderr_ < 0 || ::dup2(capture_, 2) < 0) restore_stderr();
-  }
-  ~decoder_messages() {
-    restore_stderr();
-    qInstallMessageHandler(previous_);
-    active_ = nullptr;
-  }
-  decoder_messages(const decoder_messages&) = delete;
-  decoder_messages& operator=(const decoder_messages&) = delete;
-
-  // Stops catching; what others wrote to stderr meanwhile goes there now.
-  void restore_stderr() {
-    if (saved_stderr_ >= 0) {
-      std::fflush(stderr);
-      ::dup2(saved_stderr_, 2);
-      ::close(saved_stderr_);
-      saved_stderr_ = -1;
-      std::string text(64 * 1024, '\0');
-      const ssize_t n = ::pread(capture_, text.data(), text.size(), 0);
-      text.resize(n > 0 ? std::size_t(n) : 0);
-      for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        end = end == std::string::npos ? text.size() : end + 1;
-        const std::string line = text.substr(at, end - at);
-        at = end;
-        constexpr std::string_view png_error = "libpng error: ";
-        if (line.starts_with(png_error))
-          note(line.substr(png_error.size(), line.find_last_not_of("\r\n") + 1 - png_error.size()));
-        else if (!line.starts_with("libpng warning: "))
-          std::fputs(line.c_str(), stderr);
-      }
-    }
-    if (capture_ >= 0) ::close(capture_);
-    capture_ = -1;
-  }
-
-  // The first fault a decoder reported, or nothing.
-  const std::string& fault() const { return fault_; }
-
- private:
-  void note(const std::string& message) {
-    if (fault_.empty()) fault_ = message;
-  }
-
-  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    const std::string_view category = context.category ? context.category : "";
-    const bool decoder = category.starts_with("qt.gui.imageio") ||
-                         category.starts_with("qt.gui.icc") || message.startsWith("libpng");
-    if (!active_ || !decoder) {
-      if (previous_) previous_(type, context, message);
-      return;
-    }
-    // libjpeg's warnings mean damaged data, bar bytes between two markers,
-    // which it skips and which many cameras write. libpng's are harmless
-    // (colour profiles known to be a little wrong and the like).
-    if (category == "qt.gui.imageio.jpeg" && type != QtDebugMsg && type != QtInfoMsg &&
-        !message.contains(QLatin1String("extraneous bytes before marker")))
-      active_->note(message.toStdString());
-  }
-
-  static inline decoder_messages* active_ = nullptr;
-  static inline QtMessageHandler previous_ = nullptr;
-  int capture_ = -1;
-  int saved_stderr_ = -1;
-  std::string fault_;
-};
-
 // Transparent parts over the background, in place: the picture is never held twice.
 void compose_over(QImage& image, QRgb background) {
   image.convertTo(QImage::Format_ARGB32_Premultiplied);
+  if (image.format() != QImage::Format_ARGB32_Premultiplied) throw std::bad_alloc();
   QPainter painter(&image);
   painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
   painter.fillRect(image.rect(), QColor::fromRgba(background));
@@ -472,9 +396,9 @@ void compose_over(QImage& image, QRgb background) {
 
 }  // namespace
 
-QImage load_picture(const QString& path, QRgb background, int limit_mb) {
+QImage load_picture(const QString& path, QRgb background, int limit_mb, dash d) {
   input in;
-  open_input(path, limit_mb, in);
+  open_input(path, limit_mb, d, in);
   const kind format = check_structure(*in.device, path, limit_mb);
   in.device->seek(0);
   std::unique_ptr<png_without_text> png;
@@ -486,15 +410,21 @@ QImage load_picture(const QString& path, QRgb background, int limit_mb) {
   QString reader_error;
   std::string fault;
   {
+    // The content decides the format, never the name: a BMP named .png is a
+    // BMP. What the checks above did not know, Qt's reader tells by content.
+    constexpr const char* format_names[] = {"", "png", "bmp", "gif", "jpeg"};
     QImageReader reader(png ? static_cast<QIODevice*>(png.get()) : in.device,
-                        png ? QByteArray("png") : QFileInfo(path).suffix().toLatin1());
+                        format_names[int(format)]);
     // As image viewers show it: turned as its EXIF orientation says.
     reader.setAutoTransform(true);
-    decoder_messages messages;
+    codec_messages messages;
     const bool readable = reader.canRead();
     if (readable) {
       const QSize claimed = reader.size();
-      if (claimed.isValid()) check_size(path, claimed, limit_mb);
+      if (claimed.isValid()) {
+        check_size(path, claimed, limit_mb);
+        check_decoded_size(path, claimed, reader.imageFormat(), limit_mb);
+      }
       image = reader.read();
       reader_error = reader.errorString();
     }
@@ -511,6 +441,8 @@ QImage load_picture(const QString& path, QRgb background, int limit_mb) {
     compose_over(image, background);
   else if (image.format() != QImage::Format_RGB32)
     image.convertTo(QImage::Format_RGB32);
+  // A conversion without the memory for its copy leaves the image as it was.
+  if (image.format() != QImage::Format_RGB32) throw std::bad_alloc();
   return image;
 }
 

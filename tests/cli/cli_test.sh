@@ -99,6 +99,23 @@ cat pic3x2.bmp | "$convert" -n pic -o piped.c /dev/stdin && cmp -s piped.c "$dat
 cp pic3x2.bmp ./-dash.bmp
 "$convert" -n pic -- -dash.bmp && cmp -s ./-dash.c "$data/golden/pic3x2.c" && ok || bad "-- before an INPUT named -dash.bmp"
 
+# -v never shares a stream with an output: its line goes to stderr, with the
+# bytes really written.
+"$convert" -v -n pic -o - pic3x2.bmp >verbose.c 2>verbose.txt && cmp -s verbose.c "$data/golden/pic3x2.c" &&
+  grep -q -x "pic3x2.bmp: 3 x 2 pixels, 4 words; - $(stat -c %s verbose.c) bytes written" verbose.txt && ok ||
+  bad "-v with -o -: '$(cat verbose.txt)'"
+# The content decides the format, never the name.
+cp pic3x2.bmp bmp_named.png && cp pic3x2.bmp bmp_named.jpg
+for f in bmp_named.png bmp_named.jpg; do
+  "$convert" -n pic -o named.c "$f" && cmp -s named.c "$data/golden/pic3x2.c" && ok || bad "a BMP named $f"
+done
+# A file size limit (ulimit -f) fails that write, with its cause; the batch goes on.
+mkdir -p fsize && cp "$data/noise128.bmp" .
+(ulimit -f 16 && "$convert" -d fsize noise128.bmp pic3x2.bmp 2>err.txt; echo $? >status)
+[ "$(cat status)" = 1 ] && [ "$(wc -l <err.txt)" = 1 ] &&
+  grep -q -x "pixpack-convert: fsize/noise128.c: cannot write: File too large" err.txt &&
+  [ "$(ls -A fsize)" = pic3x2.c ] && ok || bad "ulimit -f: status $(cat status), '$(cat err.txt)', wrote $(ls -A fsize)"
+
 # --- the generated files compile
 for f in pic3x2.c sub/noise128.c "$data"/golden/*.c; do
   gcc -fsyntax-only -Wall -Werror -I"$here" -x c "$f" && ok || bad "compiling $f"
@@ -222,14 +239,14 @@ grep -q -F 'const u16 b_2[]= {' many/out/b-2.c && grep -q -F 'extern const unsig
 # --- a file whose bytes stay the same keeps its time stamp
 cp pic3x2.bmp stamp.bmp
 "$convert" -H --preview stamp.png stamp.bmp && touch -d '2001-02-03 04:05:06' stamp.c stamp.h stamp.png || bad "stamp: first run"
-"$convert" -v -H --preview stamp.png stamp.bmp >verbose.txt
+"$convert" -v -H --preview stamp.png stamp.bmp 2>verbose.txt
 [ "$(stat -c %Y stamp.c stamp.h stamp.png | sort -u)" = "$(date -d '2001-02-03 04:05:06' +%s)" ] && ok ||
   bad "unchanged files were rewritten"
 grep -q -x 'stamp.bmp: 3 x 2 pixels, 4 words; stamp.c unchanged, stamp.h unchanged, stamp.png unchanged' verbose.txt &&
   ok || bad "verbose, unchanged: '$(cat verbose.txt)'"
 ls -A | grep -q -E '^stamp\.[^.]+\.' && bad "unchanged: left a temporary file" || ok
 cp "$data/noise128.bmp" stamp.bmp
-"$convert" -v -H stamp.bmp >verbose.txt
+"$convert" -v -H stamp.bmp 2>verbose.txt
 [ "$(stat -c %Y stamp.c)" != "$(date -d '2001-02-03 04:05:06' +%s)" ] && [ "$(stat -c %Y stamp.h)" != "$(date -d '2001-02-03 04:05:06' +%s)" ] &&
   "$check" stamp.c >/dev/null && ok || bad "changed files were not rewritten"
 grep -q -x "stamp.bmp: 128 x 128 pixels, [0-9]* words; stamp.c $(stat -c %s stamp.c) bytes written, stamp.h $(stat -c %s stamp.h) bytes written" verbose.txt &&
@@ -283,6 +300,42 @@ done
 cp noise.c noise_kept.c
 expect "decode over its own array" 2 "./noise.c: is the array file" -- --decode noise.c --width 128 -o ./noise.c
 cmp -s noise.c noise_kept.c && ok || bad "decode over its own array: the array changed"
+# A picture that the PNG encoder refuses (over a million rows) is a failure,
+# and the old PNG stays.
+{
+  printf '#include <gba.h>\r\nconst u16 tall[]= {\r\n'
+  for i in $(seq 39); do printf '0xFFFF,0x1F,'; done
+  printf '0xFFFF,0x1F\r\n    };\r\n'
+} >tall.c
+printf 'old' >tall.png
+expect "decode, too tall for a PNG" 1 "tall.png: cannot write it as a PNG: Image height exceeds user limit" -- --decode tall.c --width 1 -o tall.png -v
+[ "$(cat tall.png)" = old ] && ok || bad "decode, too tall for a PNG: the old PNG changed"
+# What is plainly no array is refused before it is read whole, /dev/zero too.
+expect "decode /dev/zero" 1 "/dev/zero: line 1 has no CRLF line end" -- --decode /dev/zero --width 4 -o x.png
+expect "decode with --background" 2 "--background: not with --decode" -- --decode noise.c --width 128 --background 000000 -o x.png
+# Standard input and output: the array from a pipe, the PNG to stdout, -v on stderr.
+cat noise.c | "$convert" --decode - --width 128 -v >piped.png 2>verbose.txt && cmp -s piped.png noise.png &&
+  grep -q -x -e "-: 128 x 128 pixels; - $(stat -c %s noise.png) bytes written" verbose.txt && ok ||
+  bad "decode from stdin to stdout: '$(cat verbose.txt)'"
+"$convert" --decode noise.c --width 128 -v -o /dev/stdout >devout.png 2>verbose.txt && cmp -s devout.png noise.png && ok ||
+  bad "decode -o /dev/stdout"
+# Out of memory is a failure with its cause, not a crash (prlimit: not under a
+# sanitizer, which needs far more address space).
+if prlimit --as=$((512 << 20)) "$convert" --version >/dev/null 2>&1; then
+  {  # 8192 runs of 32767 black pixels, 50 a line: 1 GiB decoded, 115 KB here
+    printf '#include <gba.h>\r\nconst u16 big[]= {\r\n'
+    for i in $(seq 8192); do
+      if [ "$i" = 8192 ]; then printf '0xFFFF,0x0\r\n'; elif [ $((i % 50)) = 0 ]; then printf '0xFFFF,0x0,\r\n'; else printf '0xFFFF,0x0,'; fi
+    done
+    printf '    };\r\n'
+  } >big.c
+  prlimit --as=$((512 << 20)) "$convert" --decode big.c --width 32767 -o big.png 2>err.txt
+  status=$?
+  [ $status = 1 ] && [ "$(cat err.txt)" = "pixpack-convert: big.c: not enough memory" ] && [ ! -e big.png ] && ok ||
+    bad "decode, no memory: status $status, '$(cat err.txt)'"
+else
+  skip "prlimit --as: not under a sanitizer"
+fi
 expect "decode, no width" 2 "--decode: needs --width W" -- --decode noise.c
 expect "decode, an input too" 2 "--decode takes no INPUT" -- --decode noise.c --width 4 pic3x2.bmp
 expect "decode, not an array" 1 "precious: line 1 is not" -- --decode precious --width 4 -o x.png

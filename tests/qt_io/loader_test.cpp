@@ -15,6 +15,7 @@
 #include <chrono>
 #include <thread>
 
+#include "array_picture.h"
 #include "array_reader.h"
 #include "error.h"
 #include "image_view.h"
@@ -205,6 +206,49 @@ TEST(Loader, RefusesWhatIsNoPicture) {
     EXPECT_EQ(cause_of(path), cause) << path.left(80).toStdString();
 }
 
+// The content decides the format, never the name.
+TEST(Loader, DecidesTheFormatByContent) {
+  using namespace picture_files;
+  const QImage image = pattern(30, 20);
+  const std::pair<const char*, QByteArray> files[] = {
+      {"bmp.png", encoded(image, "BMP")},  {"bmp.gif", encoded(image, "BMP")},
+      {"bmp.jpg", encoded(image, "BMP")},  {"jpeg.png", encoded(image, "JPEG")},
+      {"jpeg.bmp", encoded(image, "JPEG")}, {"ppm.bmp", encoded(image, "PPM")},
+      {"ppm.png", encoded(image, "PPM")},  {"gif.bmp", gif(30, 20)},
+      {"png.jpg", encoded(image, "PNG")},
+  };
+  QTemporaryDir dir;
+  for (const auto& [name, bytes] : files) {
+    write_file(dir.filePath(name), bytes);
+    EXPECT_EQ(cause_of(dir.filePath(name)), "") << name;
+    EXPECT_EQ(load_picture(dir.filePath(name), background).size(), QSize(30, 20)) << name;
+  }
+}
+
+// Qt's remarks on a file it reads past stay off the terminal: here a 1-bit
+// BMP whose palette has three colours.
+TEST(Loader, KeepsQtsRemarksOffTheTerminal) {
+  const QByteArray bmp(
+      "\x42\x4d\x4a\x00\x00\x00\x00\x00\x00\x00\x42\x00\x00\x00\x28\x00\x00\x00\x08\x00\x00\x00"
+      "\x02\x00\x00\x00\x01\x00\x01\x00\x00\x00\x00\x00\x08\x00\x00\x00\x13\x0b\x00\x00\x13\x0b"
+      "\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x64\x00\x00\x00\xc8\x00\x00\x00"
+      "\xa5\x00\x00\x00\xa5\x00\x00\x00",
+      74);
+  EXPECT_EQ(cause_of_bytes(bmp), "");
+}
+
+// 16 bits a channel are decoded at 8 bytes a pixel: 2 MiB for 512 x 512.
+TEST(Loader, BoundsWhatDeepPicturesTakeToDecode) {
+  QTemporaryDir dir;
+  QImage deep(512, 512, QImage::Format_RGBX64);
+  deep.fill(Qt::darkCyan);
+  ASSERT_TRUE(deep.save(dir.filePath("deep.png")));
+  EXPECT_EQ(cause_of(dir.filePath("deep.png"), 1),
+            "the picture is 512 x 512 pixels of 16 bits a channel, which take 2 MiB to decode, "
+            "more than the 1 MiB limit");
+  EXPECT_EQ(cause_of(dir.filePath("deep.png"), 2), "");
+}
+
 // A pipe or a device is read whole, but no further than the limit.
 TEST(Loader, ReadsWhatIsNoFileAsFarAsTheLimit) {
   EXPECT_EQ(cause_of("/dev/zero", 1), "the input holds more than the 1 MiB limit");
@@ -373,6 +417,44 @@ TEST(Loader, ShowsTransparencyOverTheBackground) {
   painter.drawImage(0, 0, clear);
   painter.end();
   EXPECT_EQ(shown, painted);
+}
+
+// An array file is read no further than the longest a picture within the
+// limit can have, from a file or a pipe alike; what plainly is none, not at all.
+TEST(ArrayPicture, ReadsNoMoreThanAnArrayCanHold) {
+  const qint64 most = qint64(max_array_file_bytes(1));
+  const QByteArray head("#include <gba.h>\r\n");
+  const std::string too_long = "is longer than any array file of a picture within the 1 MiB limit";
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const std::pair<QByteArray, std::string> rows[] = {
+      {head + QByteArray(most - head.size(), 'x'), "line 2 has no CRLF line end"},
+      {head + QByteArray(most + 1 - head.size(), 'x'), too_long},
+  };
+  for (const auto& [bytes, cause] : rows) {
+    write_file(dir.filePath("long.c"), bytes);
+    for (const QString& path : {dir.filePath("long.c"), fifo}) {
+      std::thread writer([&] {
+        if (path != fifo) return;
+        QFile pipe(fifo);
+        if (pipe.open(QIODevice::WriteOnly)) pipe.write(bytes);
+      });
+      try {
+        load_array_picture(path, 1, 1);
+        ADD_FAILURE() << path.toStdString();
+      } catch (const error& e) {
+        EXPECT_EQ(e.cause(), cause) << path.toStdString();
+      }
+      writer.join();
+    }
+  }
+  try {
+    load_array_picture("/dev/zero", 1, 1024);
+    ADD_FAILURE() << "/dev/zero";
+  } catch (const error& e) {
+    EXPECT_EQ(e.cause(), "line 1 has no CRLF line end");
+  }
 }
 
 // A pass that fails after the file was opened leaves the old file as it was

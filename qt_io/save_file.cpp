@@ -32,6 +32,29 @@ void keep_mode_and_owner(int fd, const struct stat& old) {
   ::fchmod(fd, mode);
 }
 
+// While a block is written: a FIFO or pipe whose reader went away fails the
+// write (EPIPE) instead of ending the program.
+class sigpipe_blocked {
+ public:
+  sigpipe_blocked() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
+  }
+  ~sigpipe_blocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  sigpipe_blocked(const sigpipe_blocked&) = delete;
+  sigpipe_blocked& operator=(const sigpipe_blocked&) = delete;
+
+  // After a failed write: the signal it raised is ours to drop.
+  void drop() {
+    const timespec now{};
+    ::sigtimedwait(&pipe_, nullptr, &now);
+  }
+
+ private:
+  sigset_t pipe_, before_;
+};
+
 }  // namespace
 
 save_file_sink::save_file_sink(const QString& path, dash d)
@@ -40,14 +63,7 @@ save_file_sink::save_file_sink(const QString& path, dash d)
       standard_output_(d == dash::is_standard_output && path == QLatin1String("-")) {}
 
 save_file_sink::~save_file_sink() {
-  if (writer_.joinable()) {
-    {
-      std::lock_guard lock(mutex_);
-      closing_ = true;
-    }
-    changed_.notify_all();
-    writer_.join();
-  }
+  stop_writer();
   if (owns_direct_) ::close(direct_);
   // QSaveFile drops its temporary file unless commit() succeeded.
 }
@@ -127,20 +143,9 @@ void save_file_sink::write(const char* data, std::size_t size) {
 void save_file_sink::commit() {
   if (writer_.joinable()) {
     wait_until_written();
-    {
-      std::lock_guard lock(mutex_);
-      closing_ = true;
-    }
-    changed_.notify_all();
-    writer_.join();
+    stop_writer();
   } else if (first_ != nullptr) {
-    // As the writer thread would: a reader of a FIFO gone away fails the write.
-    sigset_t pipe, before;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, &before);
     const std::string why = write_block(first_, first_size_);
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     first_ = nullptr;
     if (!why.empty()) fail(why);
   }
@@ -158,6 +163,7 @@ void save_file_sink::commit() {
 }
 
 std::string save_file_sink::write_block(const char* data, std::size_t size) {
+  sigpipe_blocked quiet;
   // A short write (a disk filling up) is retried, so that the failing call says why.
   while (size > 0) {
     qint64 n;
@@ -166,12 +172,7 @@ std::string save_file_sink::write_block(const char* data, std::size_t size) {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         const std::string why = "cannot write: " + system_cause();
-        // A reader that went away: the signal it raised is ours to drop.
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        const timespec now{};
-        ::sigtimedwait(&pipe, nullptr, &now);
+        quiet.drop();
         return why;
       }
     } else {
@@ -185,12 +186,6 @@ std::string save_file_sink::write_block(const char* data, std::size_t size) {
 }
 
 void save_file_sink::write_out() {
-  // A FIFO whose reader is gone fails the write instead of ending the program.
-  sigset_t pipe;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return block_ != nullptr || closing_; });
@@ -204,6 +199,16 @@ void save_file_sink::write_out() {
     block_ = nullptr;
     changed_.notify_all();
   }
+}
+
+void save_file_sink::stop_writer() {
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+  writer_.join();
 }
 
 void save_file_sink::wait_until_written() {

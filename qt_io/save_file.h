@@ -41,6 +41,7 @@ class save_file_sink : public byte_sink {
   std::string write_block(const char* data, std::size_t size);  // why not, or ""
   void start_writer();
   void wait_until_written();  // then throws what the writer met, if anything
+  void stop_writer();         // after its block, if it has one; nothing if it never started
   [[noreturn]] void fail(const std::string& cause);
 
   QSaveFile file_;

@@ -25,9 +25,9 @@ commas='function commas(n, s) { s = n ""; while (s ~ /[0-9][0-9][0-9][0-9]/) sub
 awk -v names="default fast no_IWRAM" "$commas"'
   BEGIN {
     split(names, label, " ")
-    files[1] = "`pixpack_unpack.c`, `pixpack_unpack_arm.s`"
-    files[2] = "`pixpack_unpack.c`, `pixpack_unpack_fast.s` with `pixpack_unpack_fast/` (`-I` of `gba/`)"
-    files[3] = "`pixpack_unpack.c`, built with `-DPIXPACK_NO_ASM -DPIXPACK_NO_IWRAM`"
+    files[1] = "`default/`: `pixpack_unpack.c`, `pixpack_unpack_arm.s`"
+    files[2] = "`fast/`: `pixpack_unpack.c`, `pixpack_unpack_fast.s`"
+    files[3] = "`plain/`: `pixpack_unpack.c`, its header defining `PIXPACK_NO_ASM` and `PIXPACK_NO_IWRAM`"
     photo["photo"] = photo["coffee"] = photo["chelsea"] = 1
   }
   FNR == 1 { next }

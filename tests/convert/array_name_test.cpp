@@ -85,13 +85,14 @@ TEST(ArrayName, RefusesNamesTheGbaLibrariesDefine) {
   EXPECT_EQ(suggested_array_name("title-screen"), "title_screen");
 }
 
-// Every name of the decoder's, and every guard of the form PIXPACK_NAME_H, is
+// Every name in the decoder's sources, and every guard of the form PIXPACK_NAME_H, is
 // in the list: a name added to gba/ without it fails here.
 TEST(ArrayName, RefusesEveryNameOfTheDecoder) {
   std::set<std::string> names;
   const std::regex id(R"(\b(PIXPACK|pixpack)_\w+)");
   for (const auto& entry : std::filesystem::recursive_directory_iterator(PIXPACK_GBA_DIR)) {
-    if (!entry.is_regular_file()) continue;
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".c" && ext != ".h" && ext != ".s")) continue;
     std::ifstream in(entry.path());
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     for (auto m = std::sregex_iterator(text.begin(), text.end(), id); m != std::sregex_iterator(); ++m)

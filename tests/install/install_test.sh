@@ -24,15 +24,14 @@ share/doc/pixpack/LICENSE
 share/doc/pixpack/changelog.gz
 share/doc/pixpack/copyright
 share/man/man1/pixpack-convert.1.gz
-share/pixpack/gba/pixpack_unpack.c
-share/pixpack/gba/pixpack_unpack.h
-share/pixpack/gba/pixpack_unpack_arm.s
-share/pixpack/gba/pixpack_unpack_fast.s
-share/pixpack/gba/pixpack_unpack_fast/blocks.s
-share/pixpack/gba/pixpack_unpack_fast/general.s
-share/pixpack/gba/pixpack_unpack_fast/tail.s
-share/pixpack/gba/pixpack_unpack_fast/words.s
-share/pixpack/gba/pixpack_unpack_fast/words_o.s"
+share/pixpack/gba/default/pixpack_unpack.c
+share/pixpack/gba/default/pixpack_unpack.h
+share/pixpack/gba/default/pixpack_unpack_arm.s
+share/pixpack/gba/fast/pixpack_unpack.c
+share/pixpack/gba/fast/pixpack_unpack.h
+share/pixpack/gba/fast/pixpack_unpack_fast.s
+share/pixpack/gba/plain/pixpack_unpack.c
+share/pixpack/gba/plain/pixpack_unpack.h"
 # The viewer ROM, where the build had a GBA cross compiler to make it.
 viewer=$build/viewer/viewer.gba
 [ -f "$viewer" ] && expected+=$'\nshare/pixpack/viewer.gba'
@@ -55,8 +54,9 @@ sed -n '/^License: Zlib$/,$p' "$prefix/share/doc/pixpack/copyright" | sed '1,/^L
   sed 's/^ //; s/^\.$//' | cmp -s - <(sed 1,2d "$source_dir/LICENSE") || bad "copyright file: not LICENSE's text"
 [ "$(zcat "$prefix/share/doc/pixpack/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$version" ] ||
   bad "changelog: its latest entry is not version $version"
+# The tiers' folders as the build made them (tests/gba builds each alone).
 for f in $(sed -n 's|^share/pixpack/gba/||p' <<<"$expected"); do
-  cmp -s "$prefix/share/pixpack/gba/$f" "$source_dir/gba/$f" || bad "decoder source $f"
+  cmp -s "$prefix/share/pixpack/gba/$f" "$build/gba/tiers/$f" || bad "decoder source $f"
 done
 
 # The man page renders without a warning and lists every option --help lists, and no other.

@@ -56,7 +56,8 @@ int say(const std::string& what, int status) {
 
 struct options {
   QStringList inputs;
-  std::optional<QString> output, name, dir, header, preview, decode, width, background, rom;
+  std::optional<QString> output, name, dir, header, preview, decode, width, background, rom,
+      min_run;
   bool header_beside = false;
   bool verbose = false;
   bool help = false, version = false;  // stop at the first of them
@@ -97,6 +98,10 @@ const option_row option_table[] = {
      "write a GBA ROM that shows the INPUTs one at a time, converted as for their C files "
      "(each at most 240 x 160)",
      &options::rom},
+    {0, "min-run", "N",
+     "write runs shorter than N pixels, 2 to 16, as that many colour words (default 2): more "
+     "words, unpacked faster on the GBA",
+     &options::min_run},
     {0, "background", "RRGGBB",
      "the colour transparent parts are shown over, as in the window (default EFEFEF)",
      &options::background},
@@ -346,7 +351,8 @@ int decode(const options& opt) {
                              {opt.dir.has_value(), "-d"},
                              {opt.header || opt.header_beside, "-H"},
                              {opt.preview.has_value(), "--preview"},
-                             {opt.background.has_value(), "--background"}})
+                             {opt.background.has_value(), "--background"},
+                             {opt.min_run.has_value(), "--min-run"}})
     if (given) return say(std::string(what) + ": not with --decode", exit_usage);
   if (!opt.width) return say("--decode: needs --width W", exit_usage);
   bool number = false;
@@ -381,7 +387,7 @@ int decode(const options& opt) {
 }
 
 // --rom: one ROM of all INPUTs.
-int rom(const options& opt, QRgb background) {
+int rom(const options& opt, QRgb background, int min_run) {
   for (auto [given, what] : {std::pair{opt.output.has_value(), "-o"},
                              {opt.name.has_value(), "-n"},
                              {opt.dir.has_value(), "-d"},
@@ -394,7 +400,7 @@ int rom(const options& opt, QRgb background) {
   for (const QString& input : opt.inputs)
     if (pixpack::same_file(input, *opt.rom))
       return say(opt.rom->toStdString() + ": is an input picture; give another ROM", exit_usage);
-  pixpack::conversion pass;
+  pixpack::conversion pass(min_run);
   std::vector<std::string> report;
   try {
     pixpack::write_rom(
@@ -442,12 +448,22 @@ int main(int argc, char** argv) {
                  exit_usage);
     background = *colour;
   }
-  if (opt.rom) return rom(opt, background);
+  int min_run = pixpack::default_min_run;
+  if (opt.min_run) {
+    bool number = false;
+    min_run = opt.min_run->toInt(&number);
+    if (!number || min_run < pixpack::default_min_run || min_run > pixpack::max_min_run)
+      return say("--min-run: " + opt.min_run->toStdString() + " is not a whole number from " +
+                     std::to_string(pixpack::default_min_run) + " to " +
+                     std::to_string(pixpack::max_min_run),
+                 exit_usage);
+  }
+  if (opt.rom) return rom(opt, background, min_run);
   std::vector<job> jobs;
   if (const auto wrong = plan(opt, jobs)) return say(*wrong, exit_usage);
 
   // One pass object for all pictures: its buffers are made once.
-  pixpack::conversion pass;
+  pixpack::conversion pass(min_run);
   int status = 0;
   for (const job& j : jobs) {
     try {

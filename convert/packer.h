@@ -4,6 +4,10 @@
 // Every value goes through one loop, pack(): a value equal to the pending
 // run's colour lengthens the run; any other value ends it, and put_run writes
 // it. addrle feeds that loop one value, add_row a row of pixels.
+//
+// A run shorter than the packer's min_run goes out as that many colour words
+// rather than a count and a colour: a decoder takes a colour word fastest.
+// With the default, 2, only single pixels do, as the window writes them.
 
 #include <cstdint>
 
@@ -14,9 +18,15 @@ namespace pixpack {
 
 inline constexpr int end_marker = -1;  // never equals a colour word
 
+// The shortest run written with a count word: by default 2, and at most 16.
+inline constexpr int default_min_run = 2;
+inline constexpr int max_min_run = 16;
+
 class packer {
  public:
-  explicit packer(array_file& out) : out_(out) {}
+  // min_run from default_min_run to max_min_run.
+  explicit packer(array_file& out, int min_run = default_min_run)
+      : out_(out), min_run_(min_run) {}
 
   // Forgets any pending run and starts the word count at 0. Writes nothing.
   void resetrle() {
@@ -51,6 +61,7 @@ class packer {
     std::int32_t data, num;  // tempdata, tempnum
     std::int32_t written;    // outcount
     int line_left;           // words until the next line end
+    std::int32_t min_run;    // the shortest run given a count word
     char* out;               // where the next word's text goes
     std::size_t room;        // bytes reserved at out for the runs still to come
   };
@@ -62,9 +73,10 @@ class packer {
   // The one loop: count values[0 .. count-1], as to_word makes them, into runs.
   template <class value, class word_of>
   [[gnu::always_inline]] void pack(const value* values, int count, bool more, word_of to_word) {
-    // Each value ends at most one run.
-    const std::size_t room = std::size_t(count) * run_room;
-    cursor c{tempdata, tempnum, outcount, line_left_, out_.reserve(room), room};
+    // Each value ends at most one run; the run pending from the last call may
+    // go out as up to min_run - 1 colour words besides.
+    const std::size_t room = std::size_t(count + min_run_) * run_room;
+    cursor c{tempdata, tempnum, outcount, line_left_, min_run_, out_.reserve(room), room};
     for (int i = 0; i < count; ++i) {
       const std::int32_t v = to_word(values[i]);
       if (v == c.data) {
@@ -82,9 +94,10 @@ class packer {
     line_left_ = c.line_left;
   }
 
-  // Writes the pending run: a count word when it is longer than one pixel,
-  // then its colour word, with a comma when more is set. A count word holds
-  // 15 bits, so a longer run goes out as full runs first; after each the
+  // Writes the pending run: a count word when it is min_run pixels or longer,
+  // then its colour word, with a comma when more is set; a shorter run as its
+  // colour word that many times. A count word holds 15 bits, so a longer run
+  // goes out as full runs first, the rest a run of its own; after each the
   // buffer is asked for the room again.
   [[gnu::always_inline]] void put_run(cursor& c, bool more) {
     std::int32_t num = c.num;
@@ -95,7 +108,10 @@ class packer {
         out_.advance(c.out);
         c.out = out_.reserve(c.room);
       }
-    if (num > 1) outword(c, count_flag + num, true);
+    if (num >= c.min_run)
+      outword(c, count_flag + num, true);
+    else
+      for (; num > 1; --num) outword(c, c.data, true);
     outword(c, c.data, more);
   }
 
@@ -111,6 +127,7 @@ class packer {
 
   array_file& out_;
   int line_left_ = words_per_line;  // outcount's distance to the next multiple of 100
+  std::int32_t min_run_;
 };
 
 }  // namespace pixpack

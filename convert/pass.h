@@ -43,7 +43,8 @@ inline constexpr int max_side = 32768;
 // The object that runs a pass, holding the packer's and the pass's state.
 class conversion {
  public:
-  conversion() : packer_(file_) {}
+  // min_run: the shortest run written with a count word (see packer.h).
+  explicit conversion(int min_run = default_min_run) : packer_(file_, min_run) {}
 
   // Converts the whole view into an array named array_name, written to out.
   // Checks the size and the name before out is opened; on any error out is

@@ -173,6 +173,11 @@ done <<'END'
 --header: needs a value|--header= pic3x2.bmp
 --verbose: takes no value|--verbose=yes pic3x2.bmp
 --width: only with --decode|--width 3 pic3x2.bmp
+--min-run: needs a value|pic3x2.bmp --min-run
+--min-run: 1 is not a whole number from 2 to 16|--min-run 1 pic3x2.bmp
+--min-run: 17 is not a whole number from 2 to 16|--min-run=17 pic3x2.bmp
+--min-run: 4x is not a whole number from 2 to 16|--min-run 4x pic3x2.bmp
+--min-run: not with --decode|--decode pic3x2.c --width 3 --min-run 3
 END
 for colour in "" 12345 EFEFEFE GGGGGG 0x1234; do
   expect "bad background '$colour'" 2 "--background $colour: not a colour RRGGBB" -- --background "$colour" -o u/old.c pic3x2.bmp
@@ -340,6 +345,18 @@ expect "decode, no width" 2 "--decode: needs --width W" -- --decode noise.c
 expect "decode, an input too" 2 "--decode takes no INPUT" -- --decode noise.c --width 4 pic3x2.bmp
 expect "decode, not an array" 1 "precious: line 1 is not" -- --decode precious --width 4 -o x.png
 [ ! -e x.png ] && ok || bad "failed decode wrote its output"
+
+# --min-run 2 is the file of today, byte for byte; 4 writes the runs of 2 and 3
+# of a photograph as colour words: more words, the same pixels, and the header
+# and -v count them.
+coffee=$here/../../samples/coffee.png
+"$convert" -o mr.c -n coffee "$coffee" && "$convert" --min-run 2 -o mr2.c -n coffee "$coffee" &&
+  cmp -s mr.c mr2.c && ok || bad "--min-run 2 is the default"
+"$convert" --min-run 4 -H -v --preview mr4.png -o mr4.c -n coffee "$coffee" >v4.txt &&
+  "$convert" --decode mr4.c --width 240 -o mr4d.png && cmp -s mr4.png mr4d.png && ok || bad "--min-run 4: decode = preview"
+grep -q -F 'coffee.png: 240 x 160 pixels, 33425 words;' v4.txt && grep -q -F '#define COFFEE_WORDS 33425' mr4.h &&
+  [ "$(tr -d '\r\n' <mr4.c | grep -o '0x[0-9A-F]*' | wc -l)" = 33425 ] && ok || bad "--min-run 4: words in -v and the header"
+grep -q -E '0x800[23],' mr4.c && bad "--min-run 4 wrote a run of 2 or 3" || ok
 
 # --- the public bitmap suite: every file converts into a well-formed file, or
 # is refused with one line that names it; valid ones must convert.

@@ -45,10 +45,10 @@ TEST(ColourWord, ShownAsTheGbaWidensEachChannel) {
 // Feeds values to a fresh packer, then the end marker, and returns the body
 // text. With width > 0 the values go in as rows of that many pixels through
 // add_row, as the pass feeds them; otherwise one addrle each.
-std::string pack(const std::vector<int>& values, int width = 0) {
+std::string pack(const std::vector<int>& values, int width = 0, int min_run = default_min_run) {
   string_sink sink;
   array_file file;
-  packer rle(file);
+  packer rle(file, min_run);
   file.create(sink);
   rle.resetrle();
   if (width > 0) {
@@ -69,18 +69,31 @@ std::string pack(const std::vector<int>& values, int width = 0) {
 
 std::vector<int> repeat(int value, int n) { return std::vector<int>(std::size_t(n), value); }
 
+std::vector<int> cat(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct pack_case {
+  const char* what;
+  std::vector<int> values;
+  std::string body;
+  int width = 0;  // rows for add_row; 0: the values as one row
+  int min_run = default_min_run;
+};
+
+// Each case packed one addrle a pixel and in rows through add_row.
+template <std::size_t n>
+void expect_bodies(const pack_case (&rows)[n]) {
+  for (const auto& r : rows) {
+    EXPECT_EQ(pack(r.values, 0, r.min_run), r.body) << r.what << ", one addrle a pixel";
+    EXPECT_EQ(pack(r.values, r.width > 0 ? r.width : int(r.values.size()) + 1, r.min_run), r.body)
+        << r.what << ", add_row";
+  }
+}
+
 TEST(Packer, WritesRunsAndSingles) {
-  struct row {
-    const char* what;
-    std::vector<int> values;
-    std::string body;
-    int width = 0;  // rows for add_row; 0: the values as one row
-  };
-  auto cat = [](std::vector<int> a, const std::vector<int>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-  };
-  const row rows[] = {
+  const pack_case rows[] = {
       {"run of three", {5, 5, 5}, "0x8003,0x5"},
       {"two singles", {5, 6}, "0x5,0x6"},
       {"nothing", {}, ""},
@@ -99,11 +112,47 @@ TEST(Packer, WritesRunsAndSingles) {
       {"long run over rows, ended in a row", cat(repeat(4, 70000), {5, 5}),
        "0xFFFF,0x4,0xFFFF,0x4,0x9172,0x4,0x8002,0x5", 1000},
   };
-  for (const auto& r : rows) {
-    EXPECT_EQ(pack(r.values), r.body) << r.what << ", one addrle a pixel";
-    EXPECT_EQ(pack(r.values, r.width > 0 ? r.width : int(r.values.size()) + 1), r.body)
-        << r.what << ", add_row";
-  }
+  expect_bodies(rows);
+}
+
+// Runs shorter than min_run as colour words, the others as before: at each
+// side of N, past a count word's longest (the rest a run of its own), over
+// rows, and at the end of the words.
+TEST(Packer, WritesRunsShorterThanMinRunAsColourWords) {
+  const pack_case rows[] = {
+      {"runs of 1, 2 and 3 at N 2, as by default", {1, 2, 2, 3, 3, 3}, "0x1,0x8002,0x2,0x8003,0x3", 0, 2},
+      {"runs of 1, N-1 and N", {1, 2, 2, 2, 3, 3, 3, 3}, "0x1,0x2,0x2,0x2,0x8004,0x3", 0, 4},
+      {"N-1 at the end", {1, 2, 2, 2}, "0x1,0x2,0x2,0x2", 0, 4},
+      {"N-1 and N at the largest N", cat(repeat(7, 15), repeat(8, 16)),
+       "0x7,0x7,0x7,0x7,0x7,0x7,0x7,0x7,0x7,0x7,0x7,0x7,0x7,0x7,0x7,0x8010,0x8", 0, 16},
+      {"longest single run", repeat(9, 32767), "0xFFFF,0x9", 0, 4},
+      {"one past it", repeat(9, 32768), "0xFFFF,0x9,0x9", 0, 4},
+      {"three past it: the rest shorter than N", cat(repeat(9, 32770), {1}),
+       "0xFFFF,0x9,0x9,0x9,0x9,0x1", 0, 4},
+      {"N past it", repeat(9, 32771), "0xFFFF,0x9,0x8004,0x9", 0, 4},
+      {"N-1 and N over rows of two", {1, 2, 2, 2, 5, 5, 5, 5}, "0x1,0x2,0x2,0x2,0x8004,0x5", 2, 4},
+      {"N over rows of one", {6, 6, 6, 5, 5}, "0x8003,0x6,0x5,0x5", 1, 3},
+  };
+  expect_bodies(rows);
+}
+
+// A run shorter than min_run pending over narrow rows goes out as many colour
+// words in the call that ends it, with the buffer nearly full (the sanitizer
+// build reports a write past the room asked for).
+TEST(Packer, ShortRunOverRowsHasItsRoom) {
+  string_sink sink;
+  array_file file;
+  packer rle(file, max_min_run);
+  file.create(sink);
+  file.write(std::string(2 * array_file::buffer_size - 45, '.'));
+  rle.resetrle();
+  const pixel_value grey = pixel_of(0x4210);
+  for (int y = 0; y < max_min_run - 1; ++y) rle.add_row(&grey, 1);
+  rle.addrle(end_marker, 0);
+  file.close();
+  std::string body;
+  for (int i = 0; i < max_min_run - 2; ++i) body += "0x4210,";
+  EXPECT_EQ(sink.text.substr(2 * array_file::buffer_size - 45), body + "0x4210");
 }
 
 // A run pending over many narrow rows writes far more than its last row's

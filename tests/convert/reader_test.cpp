@@ -40,6 +40,21 @@ TEST(Reader, UnpacksWhatWasPacked) {
   }
 }
 
+// Files written with a min-run: equal colour words side by side are pixels
+// like any others, here runs of every length up to 16 on both sides of N.
+TEST(Reader, UnpacksWhatWasPackedWithAMinRun) {
+  std::vector<pixel_value> pixels;
+  for (int len = 1; len <= 17; ++len) pixels.insert(pixels.end(), std::size_t(len), pixel_of(word(len)));
+  for (int min_run : {3, 4, 16}) {
+    vector_view view(9, 17, pixels);  // the pass paints it black
+    const std::string text = convert_to_text(view, "pic", min_run);
+    const decoded_array d = decode_array_file(text, "out.c", 9, 1);
+    ASSERT_EQ(d.pixels.size(), pixels.size()) << min_run;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+      ASSERT_EQ(d.pixels[i], colour_word(pixels[i])) << "min-run " << min_run << ", pixel " << i;
+  }
+}
+
 TEST(Reader, RefusesMalformedFiles) {
   const std::string head = "#include <gba.h>\r\nconst u16 pic[]= {\r\n";
   const std::string tail = "    };\r\n";

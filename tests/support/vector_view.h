@@ -37,9 +37,10 @@ class vector_view : public picture_view {
 };
 
 // Runs one pass over view into memory and returns the file's text.
-inline std::string convert_to_text(picture_view& view, std::string_view name) {
+inline std::string convert_to_text(picture_view& view, std::string_view name,
+                                   int min_run = default_min_run) {
   string_sink sink("out.c");
-  conversion pass;
+  conversion pass(min_run);
   pass.run(view, sink, name);
   return sink.text;
 }

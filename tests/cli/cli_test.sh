@@ -352,7 +352,7 @@ expect "decode, not an array" 1 "precious: line 1 is not" -- --decode precious -
 coffee=$here/../../samples/coffee.png
 "$convert" -o mr.c -n coffee "$coffee" && "$convert" --min-run 2 -o mr2.c -n coffee "$coffee" &&
   cmp -s mr.c mr2.c && ok || bad "--min-run 2 is the default"
-"$convert" --min-run 4 -H -v --preview mr4.png -o mr4.c -n coffee "$coffee" >v4.txt &&
+"$convert" --min-run 4 -H -v --preview mr4.png -o mr4.c -n coffee "$coffee" 2>v4.txt &&
   "$convert" --decode mr4.c --width 240 -o mr4d.png && cmp -s mr4.png mr4d.png && ok || bad "--min-run 4: decode = preview"
 grep -q -F 'coffee.png: 240 x 160 pixels, 33425 words;' v4.txt && grep -q -F '#define COFFEE_WORDS 33425' mr4.h &&
   [ "$(tr -d '\r\n' <mr4.c | grep -o '0x[0-9A-F]*' | wc -l)" = 33425 ] && ok || bad "--min-run 4: words in -v and the header"

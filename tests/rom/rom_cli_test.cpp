@@ -92,6 +92,9 @@ TEST(RomCli, RefusesAndLeavesTheOldFile) {
     EXPECT_EQ(contents(out), "old") << r.message.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList({"out.gba*"}, QDir::Files | QDir::Hidden).size(), 1);
   }
+  const QByteArray picture_bytes = contents(fits);
+  expect_one_line(convert({"--rom", fits, fits}), 2, fits + ": is an input picture");
+  EXPECT_EQ(contents(fits), picture_bytes);
 }
 
 // Pictures of noise, about 75 KiB of words each: as many as fit in 32 MiB

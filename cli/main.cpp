@@ -413,7 +413,7 @@ int rom(const options& opt, QRgb background, int min_run) {
     return say(opt.rom->toStdString() + ": not enough memory", exit_failed);
   }
   if (opt.verbose)
-    for (const std::string& line : report) std::printf("%s\n", line.c_str());
+    for (const std::string& line : report) std::fprintf(stderr, "%s\n", line.c_str());
   return 0;
 }
 

@@ -251,20 +251,31 @@ std::optional<std::string> plan(const options& opt, std::vector<job>& jobs) {
       return std::string(what) + ": names one file, but " + std::to_string(opt.inputs.size()) +
              " INPUTs are given (use -d DIR and -H)";
   if (opt.output && opt.dir) return "-o and -d: give one or the other";
+  // Standard input is read once and has no name to make outputs or names of;
+  // standard output carries the C file alone.
+  if (opt.inputs.count("-") > 1) return "-: standard input is given as INPUT twice";
+  if (opt.inputs.contains("-") && opt.dir) return "-d: INPUT - has no name to put in DIR; give -o";
+  if (opt.header == "-") return "--header=-: the header needs a file; standard output is for the C file";
+  if (opt.preview == "-") return "--preview -: the preview needs a file; standard output is for the C file";
 
   for (const QString& input : opt.inputs) {
     const QFileInfo in(input);
+    const bool from_stdin = input == "-";
     job j{input, {}, {}, {}, {}};
     const QDir folder = opt.dir ? QDir(*opt.dir) : in.dir();
-    j.output =
-        opt.output ? *opt.output : QDir::cleanPath(folder.filePath(in.completeBaseName() + ".c"));
+    j.output = opt.output  ? *opt.output
+               : from_stdin ? input
+                            : QDir::cleanPath(folder.filePath(in.completeBaseName() + ".c"));
     if (opt.header)
       j.header = *opt.header;
+    else if (opt.header_beside && j.output == "-")
+      return "-H: the C file goes to standard output; name the header with --header=HEADER";
     else if (opt.header_beside)
       j.header = with_suffix(j.output, ".h");
     if (opt.preview) j.preview = *opt.preview;
-    j.name = opt.name ? opt.name->toStdString()
-                      : pixpack::array_name_from(in.completeBaseName().toStdString());
+    j.name = opt.name    ? opt.name->toStdString()
+             : from_stdin ? "picture"
+                          : pixpack::array_name_from(in.completeBaseName().toStdString());
     try {
       pixpack::check_array_name(j.name, j.output.toStdString());
     } catch (const pixpack::error& e) {
@@ -289,22 +300,30 @@ std::optional<std::string> plan(const options& opt, std::vector<job>& jobs) {
   }
 
   // No file is written twice, and no picture is written over.
-  QMap<QString, QString> written_by;
-  for (const job& j : jobs) written_by[file_key(j.input)] = "";
+  struct writer {
+    const job* by;  // null: an input picture
+    const char* as;
+  };
+  QMap<QString, writer> written_by;
   for (const job& j : jobs)
-    for (const QString& out : {j.output, j.header, j.preview}) {
-      if (out.isEmpty()) continue;
+    if (j.input != "-") written_by[file_key(j.input)] = {nullptr, ""};
+  for (const job& j : jobs)
+    for (auto [out, as] : {std::pair{j.output, "C file"}, {j.header, "header"}, {j.preview, "preview"}}) {
+      if (out.isEmpty() || out == "-") continue;
       const QString key = file_key(out);
       if (pixpack::same_file(j.input, out))  // a hard link too
         return out.toStdString() + ": is the input picture; give another OUTPUT";
       if (!written_by.contains(key)) {
-        written_by[key] = j.input;
+        written_by[key] = {&j, as};
         continue;
       }
-      const QString& other = written_by[key];
-      if (other.isEmpty()) return out.toStdString() + ": is the input picture; give another OUTPUT";
-      return out.toStdString() + ": would be written for both " + other.toStdString() + " and " +
-             j.input.toStdString();
+      const writer& other = written_by[key];
+      if (!other.by) return out.toStdString() + ": is the input picture; give another OUTPUT";
+      if (other.by == &j)
+        return out.toStdString() + ": would be both the " + other.as + " and the " + as + " of " +
+               j.input.toStdString();
+      return out.toStdString() + ": would be written for both " + other.by->input.toStdString() +
+             " and " + j.input.toStdString();
     }
   return std::nullopt;
 }

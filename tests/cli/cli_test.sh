@@ -96,8 +96,14 @@ cat pic3x2.bmp | "$convert" -n pic -o piped.c /dev/stdin && cmp -s piped.c "$dat
   bad "INPUT from a pipe"
 
 # After --, an INPUT may start with -.
-cp pic3x2.bmp ./-dash.bmp
+cp pic3x2.bmp ./-dash.bmp && cp pic3x2.bmp ./--help
 "$convert" -n pic -- -dash.bmp && cmp -s ./-dash.c "$data/golden/pic3x2.c" && ok || bad "-- before an INPUT named -dash.bmp"
+"$convert" -n pic -o help.c -- --help >/dev/null && cmp -s help.c "$data/golden/pic3x2.c" && ok || bad "-- before an INPUT named --help"
+# - is standard input, and by default the C file goes to standard output.
+"$convert" - <pic3x2.bmp >stdin.c && sed 's/const u16 picture\[\]/const u16 pic[]/' stdin.c | cmp -s - "$data/golden/pic3x2.c" &&
+  [ ! -e ./-.c ] && ok || bad "INPUT - to standard output"
+"$convert" -n pic -H --header=stdin.h -o stdin2.c - <pic3x2.bmp && cmp -s stdin2.c "$data/golden/pic3x2.c" &&
+  grep -q PIC_WORDS stdin.h && ok || bad "INPUT - with -o and --header"
 
 # -v never shares a stream with an output: its line goes to stderr, with the
 # bytes really written.
@@ -154,7 +160,8 @@ for spelling in short long; do
   done
   expect "$spelling: -o and -d" 2 "-o and -d: give one or the other" -- $o u/old.c $d u pic3x2.bmp
   expect "$spelling: same output twice" 2 "u/pic3x2.c: would be written for both" -- $d u pic3x2.bmp dup/pic3x2.bmp
-  expect "$spelling: header over the output" 2 "u/old.c: would be written for both" -- $o u/old.c --header=u/old.c pic3x2.bmp
+  expect "$spelling: header over the output" 2 "u/old.c: would be both the C file and the header of pic3x2.bmp" -- $o u/old.c --header=u/old.c pic3x2.bmp
+  expect "$spelling: preview over the output" 2 "u/old.c: would be both the C file and the preview of pic3x2.bmp" -- $o u/old.c --preview u/old.c pic3x2.bmp
   for name in "" "9lives" "my pic" "int" "a;b" "__LINE__" "main"; do
     expect "$spelling: bad name '$name'" 2 "u/old.c: " -- $o u/old.c $n "$name" pic3x2.bmp
   done
@@ -178,6 +185,12 @@ done <<'END'
 --min-run: 17 is not a whole number from 2 to 16|--min-run=17 pic3x2.bmp
 --min-run: 4x is not a whole number from 2 to 16|--min-run 4x pic3x2.bmp
 --min-run: not with --decode|--decode pic3x2.c --width 3 --min-run 3
+-H: the C file goes to standard output; name the header with --header=HEADER|-H -o - pic3x2.bmp
+-H: the C file goes to standard output; name the header with --header=HEADER|-H -
+--header=-: the header needs a file; standard output is for the C file|--header=- pic3x2.bmp
+--preview -: the preview needs a file; standard output is for the C file|--preview - pic3x2.bmp
+-d: INPUT - has no name to put in DIR; give -o|-d u -
+-: standard input is given as INPUT twice|- -
 END
 for colour in "" 12345 EFEFEFE GGGGGG 0x1234; do
   expect "bad background '$colour'" 2 "--background $colour: not a colour RRGGBB" -- --background "$colour" -o u/old.c pic3x2.bmp
@@ -220,6 +233,8 @@ cp whole.png crc.png && printf 'XXXX' | dd of=crc.png bs=1 seek=$(($(stat -c %s 
 expect "PNG with a bad CRC" 1 "crc.png: the file is damaged: IEND: CRC error" -- -o f/old.c crc.png
 "$make_picture" text-bomb bomb.png
 expect "PNG text bomb" 1 "bomb.png: its text chunks may decompress to more than the 1024 MiB limit" -- -o f/old.c bomb.png
+"$make_picture" deep-claim deep.png
+expect "16-bit PNG over the limit once decoded" 1 "deep.png: the picture is 12000 x 12000 pixels of 16 bits a channel, which take 1099 MiB to decode, more than the 1024 MiB limit" -- -o f/old.c deep.png
 unchanged "conversion failures" f
 expect "missing folder" 1 "f/none/x.c: cannot create: the folder f/none does not exist" -- -o f/none/x.c pic3x2.bmp
 expect "output is a folder" 1 "f: is a folder" -- -o f pic3x2.bmp

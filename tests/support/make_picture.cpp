@@ -1,5 +1,6 @@
 // Writes a picture file for the shell tests and benchmarks.
 // usage: make_picture KIND FILE, KIND one of bmp png jpeg gif text-bomb half-text-bomb turned-jpeg
+// deep-claim
 #include <QFile>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +9,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: make_picture bmp|png|jpeg|gif|text-bomb|half-text-bomb|turned-jpeg FILE\n",
+    std::fputs("usage: make_picture bmp|png|jpeg|gif|text-bomb|half-text-bomb|turned-jpeg|deep-claim FILE\n",
                stderr);
     return 2;
   }
@@ -32,7 +33,13 @@ int main(int argc, char** argv) {
   // 64 x 32 as stored, 32 x 64 as shown.
   else if (!std::strcmp(kind, "turned-jpeg"))
     bytes = jpeg_with_orientation(pattern(64, 32), 6);
-  else {
+  // A header claiming 12000 x 12000 pixels of 16-bit RGB, and no pixels.
+  else if (!std::strcmp(kind, "deep-claim")) {
+    QByteArray ihdr = big_endian32(12000) + big_endian32(12000);
+    ihdr += QByteArray("\x10\x02\x00\x00\x00", 5);  // 16 bits, RGB
+    bytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", ihdr) +
+            png_chunk("IDAT", qCompress(QByteArray(1, '\0')).mid(4)) + png_chunk("IEND", {});
+  } else {
     std::fprintf(stderr, "make_picture: %s: unknown kind\n", kind);
     return 2;
   }

@@ -432,8 +432,9 @@ TEST(ArrayPicture, ReadsNoMoreThanAnArrayCanHold) {
       {head + QByteArray(most - head.size(), 'x'), "line 2 has no CRLF line end"},
       {head + QByteArray(most + 1 - head.size(), 'x'), too_long},
   };
-  for (const auto& [bytes, cause] : rows) {
-    write_file(dir.filePath("long.c"), bytes);
+  for (const auto& [text, cause] : rows) {
+    write_file(dir.filePath("long.c"), text);
+    const QByteArray& bytes = text;  // a lambda takes no structured binding in C++20
     for (const QString& path : {dir.filePath("long.c"), fifo}) {
       std::thread writer([&] {
         if (path != fifo) return;

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <string>
 
+#include "array_reader.h"
+
 namespace {
 
 struct outcome {
@@ -95,6 +97,34 @@ TEST(RomCli, RefusesAndLeavesTheOldFile) {
   const QByteArray picture_bytes = contents(fits);
   expect_one_line(convert({"--rom", fits, fits}), 2, fits + ": is an input picture");
   EXPECT_EQ(contents(fits), picture_bytes);
+}
+
+// The ROM holds each picture's words as its C file would, with the options
+// that change them: they end the ROM, padded to a multiple of 4 bytes.
+TEST(RomCli, HoldsTheWordsOfTheCFile) {
+  if (!PIXPACK_HAS_VIEWER) GTEST_SKIP() << "this build has no viewer ROM";
+  QTemporaryDir dir;
+  QImage image(9, 5, QImage::Format_ARGB32);  // runs of 1 to 3, and clear pixels
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, (x + y) % 5 == 0 ? 0u : qRgba(x / 3 * 90, y * 40, 200, 255));
+  const QString path = dir.filePath("runs.png"), c_file = dir.filePath("runs.c");
+  image.save(path);
+  const QString out = dir.filePath("runs.gba");
+  for (const QStringList& options :
+       {QStringList{}, QStringList{"--min-run", "4"}, QStringList{"--background", "000000"}}) {
+    ASSERT_EQ(convert(options + QStringList{"-o", c_file, path}).status, 0);
+    ASSERT_EQ(convert(options + QStringList{"--rom", out, path}).status, 0);
+    const QByteArray text = contents(c_file);
+    QByteArray words;
+    for (pixpack::word w :
+         pixpack::read_array_file(std::string_view(text.constData(), std::size_t(text.size())),
+                                  c_file.toStdString())
+             .words)
+      words.append(char(w & 0xFF)).append(char(w >> 8));
+    if (words.size() % 4) words += QByteArray(2, '\0');
+    EXPECT_TRUE(contents(out).endsWith(words)) << options.join(' ').toStdString();
+  }
 }
 
 // Pictures of noise, about 75 KiB of words each: as many as fit in 32 MiB

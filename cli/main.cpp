@@ -336,10 +336,15 @@ std::string written_or_not(const QString& path, bool changed, qint64 bytes) {
   return text + " bytes written";
 }
 
+// The picture at input as it is converted, for its C file or a ROM alike.
+QImage picture_to_convert(const QString& input, QRgb background) {
+  return pixpack::load_picture(input, background, pixpack::default_allocation_limit_mb,
+                               pixpack::dash::is_standard_stream);
+}
+
 // Converts one picture into its files; throws pixpack::error.
 std::string convert(const job& j, QRgb background, pixpack::conversion& pass) {
-  QImage picture = pixpack::load_picture(j.input, background, pixpack::default_allocation_limit_mb,
-                                         pixpack::dash::is_standard_stream);
+  QImage picture = picture_to_convert(j.input, background);
   const int width = picture.width(), height = picture.height();
   QImage shown;
   if (!j.preview.isEmpty()) shown = pixpack::shown_picture(picture);  // before the pass paints it
@@ -416,6 +421,8 @@ int rom(const options& opt, QRgb background, int min_run) {
                              {opt.width.has_value(), "--width"}})
     if (given) return say(std::string(what) + ": not with --rom", exit_usage);
   if (opt.inputs.isEmpty()) return say("--rom: no INPUT given (see --help)", exit_usage);
+  if (opt.inputs.count("-") > 1)
+    return say("-: standard input is given as INPUT twice", exit_usage);
   for (const QString& input : opt.inputs)
     if (pixpack::same_file(input, *opt.rom))
       return say(opt.rom->toStdString() + ": is an input picture; give another ROM", exit_usage);
@@ -424,7 +431,7 @@ int rom(const options& opt, QRgb background, int min_run) {
   try {
     pixpack::write_rom(
         *opt.rom, opt.inputs,
-        [background](const QString& input) { return pixpack::load_picture(input, background); },
+        [background](const QString& input) { return picture_to_convert(input, background); },
         background, pass, report);
   } catch (const pixpack::error& e) {
     return say(e.what(), exit_failed);

@@ -72,7 +72,8 @@ void write_rom(const QString& out, const QStringList& inputs,
   file.write(reinterpret_cast<const char*>(rom.data()), rom.size());
   file.commit();
   report.push_back(
-      rom_path + ": " + std::to_string(pictures.size()) + " pictures; " +
+      rom_path + ": " + std::to_string(pictures.size()) +
+      (pictures.size() == 1 ? " picture; " : " pictures; ") +
       (file.unchanged() ? "unchanged" : std::to_string(rom.size()) + " bytes written"));
 }
 

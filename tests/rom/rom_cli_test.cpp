@@ -86,6 +86,7 @@ TEST(RomCli, RefusesAndLeavesTheOldFile) {
       {{"-o", dir.filePath("x.c"), fits}, 2, "-o: not with --rom"},
       {{"-H", fits}, 2, "-H: not with --rom"},
       {{}, 2, "--rom: no INPUT given"},
+      {{"-", "-"}, 2, "-: standard input is given as INPUT twice"},
   };
   for (const refusal& r : refusals) {
     write_file(out, "old");

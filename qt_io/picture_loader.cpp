@@ -415,6 +415,9 @@ QImage load_picture(const QString& path, QRgb background, int limit_mb, dash d) 
     constexpr const char* format_names[] = {"", "png", "bmp", "gif", "jpeg"};
     QImageReader reader(png ? static_cast<QIODevice*>(png.get()) : in.device,
                         format_names[int(format)]);
+    // A format the checks above knew is read by its handler alone: Qt's own
+    // for PNG and BMP, without loading every image plugin to ask it first.
+    if (format != kind::other) reader.setAutoDetectImageFormat(false);
     // As image viewers show it: turned as its EXIF orientation says.
     reader.setAutoTransform(true);
     codec_messages messages;

@@ -62,6 +62,15 @@ for kind in webp tiff; do
 done
 [ "$("$convert" --list-formats | grep -c -x -E 'bmp|png|jpeg|gif|webp|tiff')" = 6 ] && ok ||
   bad "--list-formats: $("$convert" --list-formats | tr '\n' ' ')"
+# A format the converter knows by its content loads no image plugin but its
+# own: a call's start-up would otherwise load them all (ld.so lists each load).
+"$make_picture" png one.png && "$make_picture" jpeg one.jpeg
+for row in "one.png:" "pic3x2.bmp:" "one.jpeg:libqjpeg.so"; do
+  input=${row%%:*} wanted=${row#*:}
+  got=$(LD_DEBUG=files "$convert" -o plugins.c "$input" 2>&1 >/dev/null |
+    grep -o 'imageformats/[^ ]*\.so' | sort -u | sed 's|imageformats/||' | tr '\n' ' ')
+  [ "$got" = "${wanted:+$wanted }" ] && ok || bad "$input loaded the image plugins '$got'"
+done
 "$convert" --help | grep -q 'Usage: pixpack-convert' && ok || bad "--help"
 "$convert" --version | grep -q -E '^pixpack-convert [0-9]+\.[0-9]+' && ok || bad "--version"
 

@@ -62,7 +62,8 @@ struct library_name {
   bool prefix;
 };
 
-// The list's names, sorted by name, prefixes after every whole name.
+// The list's names in its order. Not sorted: a call looks up a handful of
+// names, fewer than sorting the list would cost it.
 const std::vector<library_name>& library_names() {
   static const std::vector<library_name> names = [] {
     std::vector<library_name> list;
@@ -80,29 +81,25 @@ const std::vector<library_name>& library_names() {
       if (prefix) line.remove_suffix(1);
       list.push_back({line, library, prefix});
     }
-    std::stable_sort(list.begin(), list.end(), [](const library_name& a, const library_name& b) {
-      return a.prefix != b.prefix ? b.prefix : a.name < b.name;
-    });
     return list;
   }();
   return names;
 }
 
 // Who defines id, as "libtonc and libgba", or "" when no one does; with the
-// prefix of theirs it begins, if that is how.
+// prefix of theirs it begins, if that is how: the first by name of those it
+// begins, when no library defines id itself.
 std::string defined_by(std::string_view id, std::string_view& prefix) {
-  const auto& list = library_names();
-  const auto whole_end = std::find_if(list.begin(), list.end(), [](auto& n) { return n.prefix; });
   std::vector<std::string_view> libraries;
-  const auto [first, last] = std::equal_range(
-      list.begin(), whole_end, library_name{id, {}, false},
-      [](const library_name& a, const library_name& b) { return a.name < b.name; });
-  for (auto n = first; n != last; ++n) libraries.push_back(n->library);
-  for (auto n = whole_end; n != list.end() && libraries.empty(); ++n)
-    if (id.starts_with(n->name)) {
-      libraries.push_back(n->library);
-      prefix = n->name;
-    }
+  const library_name* begun = nullptr;
+  for (const library_name& n : library_names()) {
+    if (!n.prefix && n.name == id) libraries.push_back(n.library);
+    if (n.prefix && id.starts_with(n.name) && (!begun || n.name < begun->name)) begun = &n;
+  }
+  if (libraries.empty() && begun) {
+    libraries.push_back(begun->library);
+    prefix = begun->name;
+  }
   std::string who;
   for (std::size_t i = 0; i < libraries.size(); ++i)
     who += std::string(i == 0 ? "" : i + 1 < libraries.size() ? ", " : " and ") +

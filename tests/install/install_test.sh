@@ -23,7 +23,16 @@ share/applications/pixpack.desktop
 share/doc/pixpack/LICENSE
 share/doc/pixpack/changelog.gz
 share/doc/pixpack/copyright
+share/icons/hicolor/128x128/apps/pixpack.png
+share/icons/hicolor/16x16/apps/pixpack.png
+share/icons/hicolor/24x24/apps/pixpack.png
+share/icons/hicolor/256x256/apps/pixpack.png
+share/icons/hicolor/32x32/apps/pixpack.png
+share/icons/hicolor/48x48/apps/pixpack.png
+share/icons/hicolor/64x64/apps/pixpack.png
+share/icons/hicolor/scalable/apps/pixpack.svg
 share/man/man1/pixpack-convert.1.gz
+share/man/man1/pixpack.1.gz
 share/pixpack/gba/default/pixpack_unpack.c
 share/pixpack/gba/default/pixpack_unpack.h
 share/pixpack/gba/default/pixpack_unpack_arm.s
@@ -59,23 +68,40 @@ for f in $(sed -n 's|^share/pixpack/gba/||p' <<<"$expected"); do
   cmp -s "$prefix/share/pixpack/gba/$f" "$build/gba/tiers/$f" || bad "decoder source $f"
 done
 
-# The man page renders without a warning and lists every option --help lists, and no other.
-man_page=$prefix/share/man/man1/pixpack-convert.1.gz
-LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" >man.txt 2>man.err || bad "man -l failed"
-[ -s man.txt ] && [ ! -s man.err ] || bad "man -l: $(cat man.err)"
-grep -q '^OPTIONS' man.txt || bad "man page has no OPTIONS"
-zcat "$man_page" | grep -q "^\.TH PIXPACK-CONVERT 1 .* \"pixpack $version\"" || bad "man page is not of version $version"
-help_options=$("$convert" --help | grep -E '^  -' | grep -o -E -- '(^|[ ,])--?[a-zA-Z][-a-zA-Z]*' | tr -d ' ,' | sort -u)
-man_options=$(zcat "$man_page" | awk '/^\.SH OPTIONS/ { on = 1; next } /^\.SH/ { on = 0 } on && prev == ".TP" { print } { prev = $0 }' |
-  sed 's/\\-/-/g' | grep -o -E -- '(^|[ ",])--?[a-zA-Z][-a-zA-Z]*' | tr -d ' ",' | sort -u)
-[ -n "$help_options" ] && [ "$help_options" = "$man_options" ] ||
-  bad "options: --help has $(echo $help_options), the man page $(echo $man_options)"
+# Each man page renders without a warning and lists every option --help
+# lists, and no other. --help and --version need no display.
+for program in pixpack pixpack-convert; do
+  man_page=$prefix/share/man/man1/$program.1.gz
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" >man.txt 2>man.err || bad "man -l $program failed"
+  [ -s man.txt ] && [ ! -s man.err ] || bad "man -l $program: $(cat man.err)"
+  grep -q '^OPTIONS' man.txt || bad "$program: man page has no OPTIONS"
+  zcat "$man_page" | grep -q "^\.TH ${program^^} 1 .* \"pixpack $version\"" || bad "$program: man page is not of version $version"
+  help=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/$program" --help) ||
+    bad "$program --help without a display"
+  [ "$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/$program" --version)" = "$program $version" ] ||
+    bad "$program --version without a display"
+  help_options=$(grep -E '^  -' <<<"$help" | grep -o -E -- '(^|[ ,])--?[a-zA-Z][-a-zA-Z]*' | tr -d ' ,' | sort -u)
+  man_options=$(zcat "$man_page" | awk '/^\.SH OPTIONS/ { on = 1; next } /^\.SH/ { on = 0 } on && prev == ".TP" { print } { prev = $0 }' |
+    sed 's/\\-/-/g' | grep -o -E -- '(^|[ ",])--?[a-zA-Z][-a-zA-Z]*' | tr -d ' ",' | sort -u)
+  [ -n "$help_options" ] && [ "$help_options" = "$man_options" ] ||
+    bad "$program options: --help has $(echo $help_options), the man page $(echo $man_options)"
+done
 
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/pixpack.desktop" || bad "desktop entry"
 else
   echo "SKIP: desktop entry not validated (no desktop-file-validate, Debian package desktop-file-utils)"
 fi
+# A desktop that has the installed entry, indexed as the package's trigger
+# indexes it, and the system's MIME data offers the window for a PNG. In a
+# scratch home, so that the user's own choices play no part.
+home=$build/install-test/home
+mkdir -p "$home/data/applications" "$home/config"
+cp "$prefix/share/applications/pixpack.desktop" "$home/data/applications/" &&
+  update-desktop-database "$home/data/applications" || bad "update-desktop-database"
+offered=$(PATH="$prefix/bin:$PATH" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+  XDG_DATA_DIRS=/usr/share gio mime image/png 2>&1)
+grep -q -x -P '\tpixpack\.desktop' <<<"$offered" || bad "not offered to open a PNG: $offered"
 
 # The README's uninstall: what the manifest lists is all that was installed.
 xargs rm -f <"$build/install_manifest.txt" && [ -z "$(find "$prefix" -type f)" ] ||
@@ -96,10 +122,8 @@ if [ -n "$deb" ]; then
     cat lintian.txt
     # Information it may give, each for a reason: cpack's plain strip keeps
     # .comment; LICENSE stays beside the decoder's docs for those who copy
-    # it into a game; the window calls nothing that fortifying changes.
-    kept='^I: pixpack: (binary-has-unneeded-section \.comment \[usr/bin/pixpack(-convert)?\]|extra-license-file \[usr/share/doc/pixpack/LICENSE\]|hardening-no-fortify-functions \[usr/bin/pixpack\])$'
-    # Until the window has its man page and the desktop entry its icon:
-    kept+='|^W: pixpack: no-manual-page \[usr/bin/pixpack\]$|^I: pixpack: desktop-entry-lacks-(icon|keywords)-entry '
+    # it into a game.
+    kept='^I: pixpack: (binary-has-unneeded-section \.comment \[usr/bin/pixpack(-convert)?\]|extra-license-file \[usr/share/doc/pixpack/LICENSE\])$'
     tags=$(grep -E '^[EWIPX]: ' lintian.txt | grep -v -E "$kept")
     [ -s lintian.txt ] || [ ! -s lintian.err ] || bad "lintian failed: $(cat lintian.err)"
     [ -z "$tags" ] || bad "lintian: $tags"

@@ -320,7 +320,12 @@
     .equ    S_DENSE, 5
     .equ    S_AWAY, 8192            @ bytes left to the other paths where runs of 3 abound
     .equ    S_NEAR, 512
-    .equ    S_ROOM, 2               @ blocks left that a run of 3 needs (one for its pixel)
+@ S_ROOM: the blocks of room left that a run of 3 needs to stay. m_count
+@ allows B blocks of 32 bytes before dend; each block started takes one, and
+@ each run of 3 one more for its extra pixel, so 32 bytes a block and 2 a
+@ run of 3 stay within 32 B: one left (beside the block under way) is
+@ enough; with none the count would pass below zero.
+    .equ    S_ROOM, 1
 .macro s_stop
     ldr     r3, [sp, #SP_S_START]            @ d where the stretch began
     ldr     lr, [sp, #SP_S_SKIP]

@@ -314,6 +314,22 @@ static void check_near_end(void)
     }
     for (size_t cut = 260; cut < 520; ++cut)
         check_aligned(n, pixels - cut);
+
+    /* A run of 5, which leads into that path, then blocks of a run of 31 and
+     * seven of 15: after a run that checks its own room, the most the rest of
+     * its block writes. Cut at every distance over three blocks. */
+    n = pixels = 0;
+    words[1 + n++] = 0x8005;
+    words[1 + n++] = (u16)(next_random() & 0x7FFF);
+    pixels += 5;
+    while (n < 2 + 6 * 16) {
+        u32 len = (n - 2) % 16 == 0 ? 31 : 15;
+        words[1 + n++] = (u16)(0x8000 | len);
+        words[1 + n++] = (u16)(next_random() & 0x7FFF);
+        pixels += len;
+    }
+    for (size_t cut = 300; cut < 720; ++cut)
+        check_aligned(n, pixels - cut);
 }
 
 /* The tails: destinations of TAIL_FROM to TAIL_FROM + TAIL - 1 pixels, so that

@@ -38,6 +38,8 @@ struct picture {
 //   pick:L      runs whose lengths are picked at random from the list L, say pick:1,2,4
 //   photo:A     a smooth picture with noise of up to A (of 255) in each channel, as in a
 //               photograph: mostly single pixels and short runs, more runs as A is smaller
+//   seq:L       runs whose lengths are the list L in turn, over and over, say seq:32770,3,4:
+//               runs just past a count word's longest and at each side of a --min-run
 // The short-run kinds are the decoder's slowest input: a word or two for every run.
 // The low three bits of each channel are random: the file keeps only the top five.
 inline picture make_picture(std::string_view kind, int width, int height) {
@@ -126,9 +128,10 @@ inline picture make_picture(std::string_view kind, int width, int height) {
         }
         p.pixels.push_back(v);
       }
-  } else if (kind.substr(0, 5) == "pick:") {
+  } else if (kind.substr(0, 5) == "pick:" || kind.substr(0, 4) == "seq:") {
+    const bool in_turn = kind[0] == 's';
     std::vector<int> lengths;
-    for (std::size_t at = 5; at < kind.size();) {
+    for (std::size_t at = in_turn ? 4 : 5; at < kind.size();) {
       std::size_t used = 0;
       const int n = std::stoi(std::string(kind.substr(at)), &used);
       if (n < 1)
@@ -139,9 +142,10 @@ inline picture make_picture(std::string_view kind, int width, int height) {
     if (lengths.empty())
       throw std::invalid_argument("no run lengths: " + std::string(kind));
     pixel_value colour = any();
-    for (std::size_t i = 0; i < size;) {
+    for (std::size_t i = 0, run = 0; i < size; ++run) {
       colour = differs(colour);
-      for (int left = lengths[random() % lengths.size()]; left && i < size; --left, ++i)
+      const std::size_t pick = in_turn ? run % lengths.size() : random() % lengths.size();
+      for (int left = lengths[pick]; left && i < size; --left, ++i)
         p.pixels.push_back((colour & 0xF8F8F8u) | low_bits());
     }
   } else {

@@ -25,9 +25,9 @@ using gba_test::picture;
 constexpr word guard = 0xA5A5;  // bit 15 set: no pixel the decoder writes looks like it
 constexpr std::size_t margin = 8;
 
-std::vector<word> pack(const picture& p) {
+std::vector<word> pack(const picture& p, int min_run = default_min_run) {
   testing::vector_view view(p.width, p.height, p.pixels);
-  return read_array_file(testing::convert_to_text(view, "picture"), "picture.c").words;
+  return read_array_file(testing::convert_to_text(view, "picture", min_run), "picture.c").words;
 }
 
 std::vector<word> colour_words(const picture& p) {
@@ -120,15 +120,20 @@ void expect_steps_as_one_shot(const std::vector<word>& words, layout where, std:
   }
 }
 
-using round_trip_case = std::tuple<const char*, int, int>;
+// A picture of kind, w x h, packed with min_run.
+struct round_trip_case {
+  const char* kind;
+  int w, h;
+  int min_run = default_min_run;
+};
 
 class RoundTrip : public ::testing::TestWithParam<round_trip_case> {};
 
 TEST_P(RoundTrip, UnpackGivesThePixelsAtEveryAlignment) {
-  const auto [kind, w, h] = GetParam();
+  const auto [kind, w, h, min_run] = GetParam();
   const picture p = make_picture(kind, w, h);
   const std::vector<word> expected = colour_words(p);
-  const std::vector<word> words = pack(p);
+  const std::vector<word> words = pack(p, min_run);
   for (std::size_t src_shift : {0, 1})
     for (std::size_t dst_shift : {0, 1}) {
       SCOPED_TRACE("source shift " + std::to_string(src_shift) + ", destination shift " +
@@ -145,10 +150,10 @@ TEST_P(RoundTrip, UnpackGivesThePixelsAtEveryAlignment) {
 }
 
 TEST_P(RoundTrip, UnpackRectFillsOnlyTheRectangle) {
-  const auto [kind, w, h] = GetParam();
+  const auto [kind, w, h, min_run] = GetParam();
   const picture p = make_picture(kind, w, h);
   const std::vector<word> expected = colour_words(p);
-  const std::vector<word> words = pack(p);
+  const std::vector<word> words = pack(p, min_run);
   const std::size_t width = static_cast<std::size_t>(w), height = static_cast<std::size_t>(h);
   for (std::size_t stride : {width, width + 1, width + 6})
     for (std::size_t x : {0, 1}) {
@@ -168,9 +173,9 @@ TEST_P(RoundTrip, UnpackRectFillsOnlyTheRectangle) {
 }
 
 TEST_P(RoundTrip, StreamInStepsGivesWhatUnpackGives) {
-  const auto [kind, w, h] = GetParam();
+  const auto [kind, w, h, min_run] = GetParam();
   const picture p = make_picture(kind, w, h);
-  const std::vector<word> words = pack(p);
+  const std::vector<word> words = pack(p, min_run);
   const std::size_t width = static_cast<std::size_t>(w), height = static_cast<std::size_t>(h);
   {
     SCOPED_TRACE("the whole screen");
@@ -196,13 +201,22 @@ INSTANTIATE_TEST_SUITE_P(
                       round_trip_case{"runs2to8", 240, 160}, round_trip_case{"runs2odd", 29, 3},
                       round_trip_case{"runs12", 240, 160},
                       round_trip_case{"pick:1,2,3,4", 240, 160},
-                      round_trip_case{"photo:6", 240, 160}),
+                      round_trip_case{"photo:6", 240, 160},
+                      // --min-run: runs at each side of N as colour words and
+                      // counts, across rows, and past a count word's longest.
+                      round_trip_case{"seq:3,4,1,5,2,4,3,1,1,6,7", 240, 160, 4},
+                      round_trip_case{"seq:3,4,1,5,2,4,3,1,1,6,7", 37, 11, 4},
+                      round_trip_case{"seq:32767,4,1,3", 240, 160, 4},
+                      round_trip_case{"seq:32768,3,32761,4", 256, 256, 4},
+                      round_trip_case{"seq:32770,15,16,1,17", 240, 160, 16},
+                      round_trip_case{"photo:6", 240, 160, 4}),
     [](const ::testing::TestParamInfo<round_trip_case>& row) {
-      std::string kind(std::get<0>(row.param));  // "pick:1,2" is no test name: "pick_1_2"
+      std::string kind(row.param.kind);  // "pick:1,2" is no test name: "pick_1_2"
       for (char& c : kind)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return kind + "_" + std::to_string(std::get<1>(row.param)) + "x" +
-             std::to_string(std::get<2>(row.param));
+      std::string name = kind + "_" + std::to_string(row.param.w) + "x" + std::to_string(row.param.h);
+      if (row.param.min_run != default_min_run) name += "_min_run" + std::to_string(row.param.min_run);
+      return name;
     });
 
 struct error_case {

@@ -20,6 +20,8 @@ cmake --install "$build" --prefix "$prefix" >install.log 2>&1 || { cat install.l
 expected="bin/pixpack
 bin/pixpack-convert
 share/applications/pixpack.desktop
+share/bash-completion/completions/pixpack
+share/bash-completion/completions/pixpack-convert
 share/doc/pixpack/LICENSE
 share/doc/pixpack/changelog.gz
 share/doc/pixpack/copyright

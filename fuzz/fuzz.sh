@@ -5,9 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-300}
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-asan -G Ninja -DPIXPACK_SANITIZE=ON -DPIXPACK_FUZZ=ON >/dev/null
-cmake --build build-asan --target fuzz_reader fuzz_roundtrip fuzz_load
+cmake --build build-asan --target fuzz_reader fuzz_roundtrip fuzz_load fuzz_unpack
 data=tests/data
-for target in fuzz_reader fuzz_roundtrip fuzz_load; do
+for target in fuzz_reader fuzz_roundtrip fuzz_load fuzz_unpack; do
   case $target in
     fuzz_reader) seeds=("$data/golden") ;;
     fuzz_load) seeds=("$data/bmpsuite/g" "$data/bmpsuite/q" "$data/bmpsuite/b") ;;

@@ -342,30 +342,56 @@ QImage picture_to_convert(const QString& input, QRgb background) {
                                pixpack::dash::is_standard_stream);
 }
 
-// Converts one picture into its files; throws pixpack::error.
+// Hands the pass's bytes on but holds its commit back: the file is made
+// ready, and replaces the old one when the picture's other files are ready too.
+class held_commit : public pixpack::byte_sink {
+ public:
+  explicit held_commit(pixpack::changed_file_sink& to) : to_(to) {}
+  const std::string& path() const override { return to_.path(); }
+  void open() override { to_.open(); }
+  void write(const char* data, std::size_t size) override { to_.write(data, size); }
+  void commit() override { to_.finish(); }
+
+ private:
+  pixpack::changed_file_sink& to_;
+};
+
+// Converts one picture into its files; throws pixpack::error. Every file is
+// made ready before any replaces its old one, so a failure leaves them all
+// as they were: the header's and the preview's are opened first, and the
+// preview, which needs no pass, is written before it.
 std::string convert(const job& j, QRgb background, pixpack::conversion& pass) {
   QImage picture = picture_to_convert(j.input, background);
   const int width = picture.width(), height = picture.height();
-  QImage shown;
-  if (!j.preview.isEmpty()) shown = pixpack::shown_picture(picture);  // before the pass paints it
+  std::optional<pixpack::changed_file_sink> header, preview;
+  if (!j.header.isEmpty()) header.emplace(j.header).open();
+  if (!j.preview.isEmpty()) preview.emplace(j.preview).open();
+  QByteArray png;
+  if (preview) {
+    png = pixpack::png_bytes(pixpack::shown_picture(picture), j.preview);  // before the pass paints it
+    preview->write(png.constData(), std::size_t(png.size()));
+    preview->finish();
+  }
 
   pixpack::image_view view(picture);
-  pixpack::changed_file_sink out(j.output, pixpack::save_file_sink::dash::is_standard_output);
-  pass.run(view, out, j.name);
+  pixpack::changed_file_sink out(j.output, pixpack::dash::is_standard_stream);
+  held_commit held(out);
+  pass.run(view, held, j.name);
+  QByteArray text;
+  if (header) {
+    text = QByteArray::fromStdString(pixpack::header_text(j.name, width, height, pass.words()));
+    header->write(text.constData(), std::size_t(text.size()));
+    header->finish();
+  }
+  for (auto* sink : {&header, &preview})
+    if (*sink) (*sink)->commit();
+  out.commit();
+
   std::string report = j.input.toStdString() + ": " + std::to_string(width) + " x " +
                        std::to_string(height) + " pixels, " + std::to_string(pass.words()) +
                        " words; " + written_or_not(j.output, !out.unchanged(), out.bytes());
-  if (!j.header.isEmpty()) {
-    const QByteArray text =
-        QByteArray::fromStdString(pixpack::header_text(j.name, width, height, pass.words()));
-    report +=
-        ", " + written_or_not(j.header, pixpack::save_if_changed(j.header, text), text.size());
-  }
-  if (!j.preview.isEmpty()) {
-    const QByteArray png = pixpack::png_bytes(shown, j.preview);
-    report +=
-        ", " + written_or_not(j.preview, pixpack::save_if_changed(j.preview, png), png.size());
-  }
+  if (header) report += ", " + written_or_not(j.header, !header->unchanged(), header->bytes());
+  if (preview) report += ", " + written_or_not(j.preview, !preview->unchanged(), preview->bytes());
   return report;
 }
 
@@ -397,7 +423,7 @@ int decode(const options& opt) {
                                     pixpack::dash::is_standard_stream);
     const QByteArray bytes = pixpack::png_bytes(picture, png);
     const bool changed =
-        pixpack::save_if_changed(png, bytes, pixpack::save_file_sink::dash::is_standard_output);
+        pixpack::save_if_changed(png, bytes, pixpack::dash::is_standard_stream);
     if (opt.verbose)
       std::fprintf(stderr, "%s: %d x %d pixels; %s\n", array.toStdString().c_str(),
                    picture.width(), picture.height(),

@@ -67,7 +67,7 @@ void write_rom(const QString& out, const QStringList& inputs,
   const std::vector<std::uint8_t> rom =
       rom_image(viewer, pictures, colour_word(pixel_from_rgb(background)),
                 rom_title(QFileInfo(out).completeBaseName().toStdString()), rom_path);
-  changed_file_sink file(out, save_file_sink::dash::is_standard_output);
+  changed_file_sink file(out, dash::is_standard_stream);
   file.open();
   file.write(reinterpret_cast<const char*>(rom.data()), rom.size());
   file.commit();

@@ -21,18 +21,21 @@ namespace pixpack {
 class changed_file_sink : public byte_sink {
  public:
   explicit changed_file_sink(const QString& path,
-                             save_file_sink::dash d = save_file_sink::dash::is_a_file);
+                             dash d = dash::is_a_file);
   const std::string& path() const override { return path_; }
   void open() override;
   void write(const char* data, std::size_t size) override;
+  // As save_file_sink::finish(): all but the replace; tells unchanged().
+  void finish();
   void commit() override;
-  // After commit(): the old file had these very bytes and was left alone.
+  // After finish(): the old file had these very bytes and is left alone.
   bool unchanged() const { return unchanged_; }
   // The bytes given to write(): the file's size, wherever it went.
   std::uint64_t bytes() const { return bytes_; }
 
  private:
   std::string path_;
+  bool standard_stream_;
   std::optional<save_file_sink> file_;
   QFile old_;
   bool same_ = false;  // every byte so far matches the old file
@@ -44,6 +47,6 @@ class changed_file_sink : public byte_sink {
 // Writes bytes to path through a changed_file_sink; false when the file
 // already held them. Throws pixpack::error.
 bool save_if_changed(const QString& path, const QByteArray& bytes,
-                     save_file_sink::dash d = save_file_sink::dash::is_a_file);
+                     dash d = dash::is_a_file);
 
 }  // namespace pixpack

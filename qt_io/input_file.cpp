@@ -14,10 +14,14 @@
 
 namespace pixpack {
 
+int standard_stream(const QString& path, dash d, int stream) {
+  return d == dash::is_standard_stream && path == QLatin1String("-") ? stream : -1;
+}
+
 input_file::input_file(const QString& path, dash d, const char* what) : path_(path) {
   const auto refuse = [&path](const std::string& cause) { throw error(path.toStdString(), cause); };
-  if (d == dash::is_standard_stream && path == QLatin1String("-"))
-    fd_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (const int in = standard_stream(path, d, STDIN_FILENO); in >= 0)
+    fd_ = ::fcntl(in, F_DUPFD_CLOEXEC, 0);
   else
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd_ < 0) {

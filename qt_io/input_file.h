@@ -1,6 +1,6 @@
 #pragma once
 // Opening the files the tools read, and reading what is no regular file (a
-// pipe, a device) as far as a bound.
+// pipe, a device) as far as a bound; which path is standard input or output.
 
 #include <QByteArray>
 #include <QString>
@@ -10,6 +10,10 @@ namespace pixpack {
 // Whether the path "-" stands for standard input or output. The command line
 // says so; in the window "-" is a file like any other.
 enum class dash { is_a_file, is_standard_stream };
+
+// The standard stream (STDIN_FILENO or STDOUT_FILENO, as given) that path
+// stands for, or -1 when it names a file: the one place "-" is told apart.
+int standard_stream(const QString& path, dash d, int stream);
 
 // A descriptor open for reading path, closed with the object.
 class input_file {

@@ -1,6 +1,8 @@
 #include "save_file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,12 +57,22 @@ class sigpipe_blocked {
   sigset_t pipe_, before_;
 };
 
+bool is_locked(const QByteArray& native) {
+  const int fd = ::open(native.constData(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  int flags = 0;
+  const bool locked = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                      (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+  if (fd >= 0) ::close(fd);
+  return locked;
+}
+
 }  // namespace
 
-save_file_sink::save_file_sink(const QString& path, dash d)
+save_file_sink::save_file_sink(const QString& path, dash d, fifo f)
     : file_(path),
       path_(path.toStdString()),
-      standard_output_(d == dash::is_standard_output && path == QLatin1String("-")) {}
+      standard_output_(standard_stream(path, d, STDOUT_FILENO) >= 0),
+      needs_reader_(f == fifo::needs_reader) {}
 
 save_file_sink::~save_file_sink() {
   stop_writer();
@@ -93,6 +105,13 @@ void save_file_sink::open() {
                                                " does not exist"
                                          : "cannot create: " + system_cause());
   }
+  // An immutable or append-only file (chattr) would refuse only the rename,
+  // when the picture's other files may be replaced already.
+  if (existed && is_locked(native))
+    throw error(path_, "cannot replace: the file is immutable or append-only (chattr)");
+  // The system's cause (a read-only file system) rather than Qt's "not writable".
+  if (existed && ::access(native.constData(), W_OK) != 0)
+    throw error(path_, "cannot create: " + system_cause());
   // No direct-write fallback: the old file is replaced by rename or not at all.
   file_.setDirectWriteFallback(false);
   if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -103,8 +122,13 @@ void save_file_sink::open() {
 void save_file_sink::open_direct(const QByteArray& native) {
   // Without O_CREAT or O_TRUNC: if a regular file took the device's place
   // meanwhile, it is replaced as a file after all, not cut short here.
-  const int fd = ::open(native.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int fd =
+      ::open(native.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (needs_reader_ ? O_NONBLOCK : 0));
+  if (fd < 0 && errno == ENXIO && needs_reader_)
+    throw error(path_, "cannot open: no process is reading this FIFO");
   if (fd < 0) throw error(path_, "cannot open: " + system_cause());
+  // Writes wait for the reader, as they would have without the check.
+  if (needs_reader_) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -140,7 +164,8 @@ void save_file_sink::write(const char* data, std::size_t size) {
   changed_.notify_all();
 }
 
-void save_file_sink::commit() {
+void save_file_sink::finish() {
+  if (finished_) return;
   if (writer_.joinable()) {
     wait_until_written();
     stop_writer();
@@ -149,6 +174,13 @@ void save_file_sink::commit() {
     first_ = nullptr;
     if (!why.empty()) fail(why);
   }
+  // Last, as a write by anyone but root clears the set-ID bits.
+  if (direct_ < 0 && replaced_) keep_mode_and_owner(file_.handle(), *replaced_);
+  finished_ = true;
+}
+
+void save_file_sink::commit() {
+  finish();
   if (direct_ >= 0) {
     const int fd = direct_;
     const bool ours = owns_direct_;
@@ -157,8 +189,6 @@ void save_file_sink::commit() {
     if (ours && ::close(fd) != 0) throw error(path_, "cannot write: " + system_cause());
     return;
   }
-  // Last, as a write by anyone but root clears the set-ID bits.
-  if (replaced_) keep_mode_and_owner(file_.handle(), *replaced_);
   if (!file_.commit()) fail("cannot write: " + file_.errorString().toStdString());
 }
 

@@ -3,7 +3,8 @@
 // when complete, so a failed pass never touches what was there. The new file
 // takes the old one's mode (and, for root, its owner); it is a new file, so
 // other hard links to the old one keep the old text. A device or a FIFO is
-// not replaced but written into, as is standard output.
+// not replaced but written into, as is standard output. A picture's files
+// are made ready first (finish()) and replaced together after (commit()).
 
 #include <sys/stat.h>
 
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "array_file.h"
+#include "input_file.h"
 
 namespace pixpack {
 
@@ -25,14 +27,19 @@ namespace pixpack {
 // picture) is written at commit(), by the caller.
 class save_file_sink : public byte_sink {
  public:
-  // Whether the path "-" stands for standard output.
-  enum class dash { is_a_file, is_standard_output };
+  // What open() does with a FIFO that no process reads: wait for a reader,
+  // as a shell's redirection does, or fail at once, as a window must.
+  enum class fifo { waits_for_reader, needs_reader };
 
-  explicit save_file_sink(const QString& path, dash d = dash::is_a_file);
+  explicit save_file_sink(const QString& path, dash d = dash::is_a_file,
+                          fifo f = fifo::waits_for_reader);
   ~save_file_sink() override;
   const std::string& path() const override { return path_; }
   void open() override;
   void write(const char* data, std::size_t size) override;
+  // Writes out all it was given and checks that the old file can be replaced,
+  // leaving only the rename to commit(). Throws error, as commit() does.
+  void finish();
   void commit() override;
 
  private:
@@ -47,6 +54,8 @@ class save_file_sink : public byte_sink {
   QSaveFile file_;
   std::string path_;
   bool standard_output_ = false;
+  bool needs_reader_ = false;
+  bool finished_ = false;
   int direct_ = -1;  // the descriptor written into instead of file_, if any
   bool owns_direct_ = false;
   std::optional<struct stat> replaced_;  // the file that was there

@@ -122,7 +122,9 @@ void Form1::put() {
   Picture1->clearStop();
   try {
     shown = Picture1->picture().copy();
-    pixpack::save_file_sink out(path);
+    // A FIFO with no reader is refused, not waited for: the window would hang.
+    pixpack::save_file_sink out(path, pixpack::dash::is_a_file,
+                                pixpack::save_file_sink::fifo::needs_reader);
     pass.run(*Picture1, out, name);
   } catch (const pixpack::cancelled&) {
     // Stopped by closing the window: the sink is gone uncommitted, the old file stays.

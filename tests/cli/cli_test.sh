@@ -108,6 +108,8 @@ cat pic3x2.bmp | "$convert" -n pic -o piped.c /dev/stdin && cmp -s piped.c "$dat
 cp pic3x2.bmp ./-dash.bmp && cp pic3x2.bmp ./--help
 "$convert" -n pic -- -dash.bmp && cmp -s ./-dash.c "$data/golden/pic3x2.c" && ok || bad "-- before an INPUT named -dash.bmp"
 "$convert" -n pic -o help.c -- --help >/dev/null && cmp -s help.c "$data/golden/pic3x2.c" && ok || bad "-- before an INPUT named --help"
+cp pic3x2.bmp ./-o
+"$convert" -n pic -o dash_o.c -- -o && cmp -s dash_o.c "$data/golden/pic3x2.c" && ok || bad "-- before an INPUT named -o"
 # - is standard input, and by default the C file goes to standard output.
 "$convert" - <pic3x2.bmp >stdin.c && sed 's/const u16 picture\[\]/const u16 pic[]/' stdin.c | cmp -s - "$data/golden/pic3x2.c" &&
   [ ! -e ./-.c ] && ok || bad "INPUT - to standard output"
@@ -249,6 +251,27 @@ expect "missing folder" 1 "f/none/x.c: cannot create: the folder f/none does not
 expect "output is a folder" 1 "f: is a folder" -- -o f pic3x2.bmp
 expect "output path too long" 1 "f/$long.c: cannot create: File name too long" -- -o "f/$long.c" pic3x2.bmp
 unchanged "output path failures" f
+
+# A picture's files are replaced together or not at all: when one cannot be
+# written, the others stay as they were and nothing is left beside them.
+mkdir -p together && printf 'old c' >together/t.c && printf 'old h' >together/t.h && printf 'old png' >together/t.png
+mkdir -p together/t.dir
+locked=
+if chattr +i together/t.h 2>/dev/null; then locked=yes; chattr -i together/t.h; fi
+while IFS='|' read -r message args; do
+  [ "$args" = chattr ] && { [ -n "$locked" ] || { skip "chattr +i: not on this file system"; continue; }; }
+  [ "$args" = chattr ] && chattr +i together/t.h && args="-o together/t.c --header=together/t.h --preview together/t.png"
+  # shellcheck disable=SC2086
+  expect "together: $args" 1 "$message" -- -n t $args "$data/noise128.bmp"
+  chattr -i together/t.h 2>/dev/null
+  [ "$(cat together/t.c)$(cat together/t.h)$(cat together/t.png)" = "old cold hold png" ] &&
+    [ "$(ls -A together | tr '\n' ' ')" = "t.c t.dir t.h t.png " ] && ok || bad "together: $args: $(ls -A together | tr '\n' ' ')"
+done <<'END'
+together/nodir/t.h: cannot create: the folder together/nodir does not exist|-o together/t.c --header=together/nodir/t.h --preview together/t.png
+together/t.dir: is a folder|-o together/t.c -H --header=together/t.h --preview together/t.dir
+together/nodir/t.c: cannot create: the folder together/nodir does not exist|-o together/nodir/t.c --header=together/t.h --preview together/t.png
+together/t.h: cannot replace: the file is immutable or append-only (chattr)|chattr
+END
 
 # --- many pictures a call: each output beside its input or in -d DIR; every
 # failure is its own line and the other pictures are still written.
@@ -421,6 +444,21 @@ else
       [ -f kept ]; then ok; else bad "full disk: status $(cat status 2>/dev/null), '$(cat err.txt)'"; fi
   else
     skip "full disk: no private mount namespace here"
+  fi
+
+  # A read-only file system: the system's cause, not Qt's.
+  if unshare -m true 2>/dev/null; then
+    mkdir -p ro
+    unshare -m bash -c '
+      mount -t tmpfs pixpack-ro "$1/ro" || exit 99
+      cp "$1/precious" "$1/ro/old.c" && mount -o remount,ro "$1/ro" || exit 99
+      "$2" -o "$1/ro/old.c" "$1/pic3x2.bmp" 2>"$1/err.txt"
+      echo $? >"$1/status"
+      "$2" -o "$1/ro/new.c" "$1/pic3x2.bmp" 2>>"$1/err.txt"
+      echo $? >>"$1/status"
+    ' _ "$work" "$convert" </dev/null
+    if [ "$(cat status | tr '\n' ' ')" = "1 1 " ] && [ "$(grep -c ': cannot create: Read-only file system$' err.txt)" = 2 ]; then ok
+    else bad "read-only file system: status $(cat status), '$(cat err.txt)'"; fi
   fi
 
   # A folder the user may not write to.

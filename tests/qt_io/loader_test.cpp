@@ -422,7 +422,9 @@ TEST(Loader, ShowsTransparencyOverTheBackground) {
 // An array file is read no further than the longest a picture within the
 // limit can have, from a file or a pipe alike; what plainly is none, not at all.
 TEST(ArrayPicture, ReadsNoMoreThanAnArrayCanHold) {
-  const qint64 most = qint64(max_array_file_bytes(1));
+  // 262144 pixels of "0x7FFF,", 2622 line ends and 64 KiB for the fixed lines.
+  const qint64 most = 262144 * 7 + 2622 * 2 + 65536;
+  EXPECT_EQ(most, qint64(max_array_file_bytes(1)));
   const QByteArray head("#include <gba.h>\r\n");
   const std::string too_long = "is longer than any array file of a picture within the 1 MiB limit";
   QTemporaryDir dir;

@@ -2,6 +2,7 @@
 // happens to clicks and closing while a pass runs.
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QLabel>
@@ -417,6 +418,9 @@ void TestForm1::failure_data() {
                                     << "Cannot write @/none/out.c: " << "does not exist";
   QTest::newRow("Out read-only") << ok << "@/locked/out.c" << "pic" << "Command2"
                                  << "Cannot write @/locked/out.c: " << "cannot create";
+  QTest::newRow("Out a FIFO no one reads") << ok << "@/fifo" << "pic" << "Command2"
+                                          << "Cannot write @/fifo: "
+                                          << "no process is reading this FIFO";
   QTest::newRow("name empty") << ok << out << "" << "Command2" << "Cannot write @/out.c: "
                               << "empty";
   QTest::newRow("name no identifier") << ok << out << "2pic" << "Command2"
@@ -446,6 +450,7 @@ void TestForm1::failure() {
   QVERIFY(wide.save(path("wide.bmp")));
   writeAll(path("cut.bmp"), readAll(path("good.bmp")).left(40));
   QVERIFY(QFile::link(path("good.bmp"), path("link.bmp")));
+  QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
   const QByteArray pictures = readAll(path("good.bmp")) + readAll(path("wide.bmp"));
   const QByteArray old = "old array\r\n";
   writeAll(path("out.c"), old);

@@ -2,7 +2,9 @@
 #include "array_name.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "error.h"
@@ -62,29 +64,57 @@ struct library_name {
   bool prefix;
 };
 
-// The list's names in its order. Not sorted: a call looks up a handful of
-// names, fewer than sorting the list would cost it.
-const std::vector<library_name>& library_names() {
-  static const std::vector<library_name> names = [] {
-    std::vector<library_name> list;
-    std::string_view text = library_names_text, library;
-    while (!text.empty()) {
-      const std::size_t end = std::min(text.find('\n'), text.size());
-      std::string_view line = text.substr(0, end);
-      text.remove_prefix(std::min(end + 1, text.size()));
-      if (line.empty() || line.front() == '#') continue;
-      if (line.front() == '[' && line.back() == ']') {
-        library = line.substr(1, line.size() - 2);
-        continue;
-      }
-      const bool prefix = line.back() == '*';
-      if (prefix) line.remove_suffix(1);
-      list.push_back({line, library, prefix});
+// Calls f(name, library, prefix) for each name of the list, in its order.
+template <class visit>
+constexpr void for_each_library_name(visit f) {
+  std::string_view text = library_names_text, library;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.empty() || line.front() == '#') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      library = line.substr(1, line.size() - 2);
+      continue;
     }
-    return list;
-  }();
-  return names;
+    const bool prefix = line.back() == '*';
+    if (prefix) line.remove_suffix(1);
+    f(line, library, prefix);
+  }
 }
+
+constexpr std::size_t library_name_count = [] {
+  std::size_t n = 0;
+  for_each_library_name([&](std::string_view, std::string_view, bool) { ++n; });
+  return n;
+}();
+
+// The list's names grouped by their first character, each group in the list's
+// order, made when this is compiled: a lookup reads only the names that begin
+// as its name does, and a call of the program reads or sorts no list.
+struct library_list {
+  std::array<library_name, library_name_count> names{};
+  std::array<std::size_t, 257> group{};  // names[group[c] .. group[c + 1]] begin with c
+
+  std::span<const library_name> beginning(char c) const {
+    const auto u = static_cast<unsigned char>(c);
+    return std::span(names).subspan(group[u], group[u + 1u] - group[u]);
+  }
+};
+
+constexpr library_list library_names = [] {
+  library_list list;
+  auto first = [](std::string_view name) { return static_cast<unsigned char>(name.front()); };
+  for_each_library_name([&](std::string_view name, std::string_view, bool) {
+    ++list.group[first(name) + 1u];
+  });
+  for (std::size_t c = 1; c < list.group.size(); ++c) list.group[c] += list.group[c - 1];
+  std::array<std::size_t, 257> next = list.group;
+  for_each_library_name([&](std::string_view name, std::string_view library, bool prefix) {
+    list.names[next[first(name)]++] = {name, library, prefix};
+  });
+  return list;
+}();
 
 // Who defines id, as "libtonc and libgba", or "" when no one does; with the
 // prefix of theirs it begins, if that is how: the first by name of those it
@@ -92,7 +122,7 @@ const std::vector<library_name>& library_names() {
 std::string defined_by(std::string_view id, std::string_view& prefix) {
   std::vector<std::string_view> libraries;
   const library_name* begun = nullptr;
-  for (const library_name& n : library_names()) {
+  for (const library_name& n : library_names.beginning(id.empty() ? '\0' : id.front())) {
     if (!n.prefix && n.name == id) libraries.push_back(n.library);
     if (n.prefix && id.starts_with(n.name) && (!begun || n.name < begun->name)) begun = &n;
   }

@@ -1,6 +1,6 @@
 // Writes a picture file for the shell tests and benchmarks.
 // usage: make_picture KIND FILE, KIND one of bmp png jpeg gif text-bomb half-text-bomb turned-jpeg
-// deep-claim
+// deep-claim one-pixel
 #include <QFile>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: make_picture bmp|png|jpeg|gif|text-bomb|half-text-bomb|turned-jpeg|deep-claim FILE\n",
+    std::fputs("usage: make_picture bmp|png|jpeg|gif|text-bomb|half-text-bomb|turned-jpeg|deep-claim|one-pixel FILE\n",
                stderr);
     return 2;
   }
@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     bytes = encoded(image, "BMP");
   else if (!std::strcmp(kind, "png"))
     bytes = encoded(image, "PNG");
+  else if (!std::strcmp(kind, "one-pixel"))  // a PNG: what a call costs beyond its pixels
+    bytes = encoded(pattern(1, 1), "PNG");
   else if (!std::strcmp(kind, "jpeg"))
     bytes = encoded(image, "JPEG", 90);
   else if (!std::strcmp(kind, "gif"))

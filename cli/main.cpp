@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "background.h"
 #include "changed_file.h"
 #include "error.h"
+#include "fitting.h"
 #include "header_file.h"
 #include "image_view.h"
 #include "pass.h"
@@ -57,8 +59,9 @@ int say(const std::string& what, int status) {
 struct options {
   QStringList inputs;
   std::optional<QString> output, name, dir, header, preview, decode, width, background, rom,
-      min_run;
+      min_run, fit, fill;
   bool header_beside = false;
+  bool dither = false;
   bool verbose = false;
   bool help = false, version = false;  // stop at the first of them
   bool list_formats = false;
@@ -102,6 +105,16 @@ const option_row option_table[] = {
      "write runs shorter than N pixels, 2 to 16, as that many colour words (default 2): more "
      "words, unpacked faster on the GBA",
      &options::min_run},
+    {0, "fit", "WxH",
+     "scale the picture to fit inside W x H, centred on the background colour: smaller by "
+     "area averaging, larger by whole factors pixel for pixel where they fit, else smoothly",
+     &options::fit},
+    {0, "fill", "WxH", "scale the picture to cover W x H and keep its middle, as --fit scales",
+     &options::fill},
+    {0, "dither", "",
+     "diffuse what the 5 bits a channel lose, so gradients keep their colour without bands; "
+     "areas of one colour keep their words",
+     &options::dither},
     {0, "background", "RRGGBB",
      "the colour transparent parts are shown over, as in the window (default EFEFEF)",
      &options::background},
@@ -336,10 +349,21 @@ std::string written_or_not(const QString& path, bool changed, qint64 bytes) {
   return text + " bytes written";
 }
 
+// What the options do to a picture before it is converted.
+struct picture_options {
+  QRgb background = pixpack::default_background;
+  std::optional<pixpack::fitting> fit;
+  bool dither = false;
+};
+
 // The picture at input as it is converted, for its C file or a ROM alike.
-QImage picture_to_convert(const QString& input, QRgb background) {
-  return pixpack::load_picture(input, background, pixpack::default_allocation_limit_mb,
-                               pixpack::dash::is_standard_stream);
+QImage picture_to_convert(const QString& input, const picture_options& how) {
+  QImage picture =
+      pixpack::load_picture(input, how.background, pixpack::default_allocation_limit_mb,
+                            pixpack::dash::is_standard_stream);
+  if (how.fit) picture = pixpack::fit_picture(picture, *how.fit, how.background);
+  if (how.dither) pixpack::dither_picture(picture);
+  return picture;
 }
 
 // Hands the pass's bytes on but holds its commit back: the file is made
@@ -360,8 +384,8 @@ class held_commit : public pixpack::byte_sink {
 // made ready before any replaces its old one, so a failure leaves them all
 // as they were: the header's and the preview's are opened first, and the
 // preview, which needs no pass, is written before it.
-std::string convert(const job& j, QRgb background, pixpack::conversion& pass) {
-  QImage picture = picture_to_convert(j.input, background);
+std::string convert(const job& j, const picture_options& how, pixpack::conversion& pass) {
+  QImage picture = picture_to_convert(j.input, how);
   const int width = picture.width(), height = picture.height();
   std::optional<pixpack::changed_file_sink> header, preview;
   if (!j.header.isEmpty()) header.emplace(j.header).open();
@@ -402,7 +426,10 @@ int decode(const options& opt) {
                              {opt.header || opt.header_beside, "-H"},
                              {opt.preview.has_value(), "--preview"},
                              {opt.background.has_value(), "--background"},
-                             {opt.min_run.has_value(), "--min-run"}})
+                             {opt.min_run.has_value(), "--min-run"},
+                             {opt.fit.has_value(), "--fit"},
+                             {opt.fill.has_value(), "--fill"},
+                             {opt.dither, "--dither"}})
     if (given) return say(std::string(what) + ": not with --decode", exit_usage);
   if (!opt.width) return say("--decode: needs --width W", exit_usage);
   bool number = false;
@@ -437,7 +464,7 @@ int decode(const options& opt) {
 }
 
 // --rom: one ROM of all INPUTs.
-int rom(const options& opt, QRgb background, int min_run) {
+int rom(const options& opt, const picture_options& how, int min_run) {
   for (auto [given, what] : {std::pair{opt.output.has_value(), "-o"},
                              {opt.name.has_value(), "-n"},
                              {opt.dir.has_value(), "-d"},
@@ -457,8 +484,8 @@ int rom(const options& opt, QRgb background, int min_run) {
   try {
     pixpack::write_rom(
         *opt.rom, opt.inputs,
-        [background](const QString& input) { return picture_to_convert(input, background); },
-        background, pass, report);
+        [&how](const QString& input) { return picture_to_convert(input, how); }, how.background,
+        pass, report);
   } catch (const pixpack::error& e) {
     return say(e.what(), exit_failed);
   } catch (const std::bad_alloc&) {
@@ -492,14 +519,24 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (opt.decode && !opt.rom) return decode(opt);
-  QRgb background = pixpack::default_background;
+  picture_options how;
   if (opt.background) {
     const auto colour = pixpack::parse_background(*opt.background);
     if (!colour)
       return say("--background " + opt.background->toStdString() + ": not a colour RRGGBB",
                  exit_usage);
-    background = *colour;
+    how.background = *colour;
   }
+  if (opt.fit && opt.fill) return say("--fit and --fill: give one or the other", exit_usage);
+  for (auto [given, way, what] : {std::tuple{opt.fit, pixpack::fitting::way::fit, "--fit "},
+                                  {opt.fill, pixpack::fitting::way::fill, "--fill "}}) {
+    if (!given) continue;
+    pixpack::fitting size{way};
+    if (const auto wrong = pixpack::parse_fitted_size(*given, size))
+      return say(what + given->toStdString() + ": " + *wrong, exit_usage);
+    how.fit = size;
+  }
+  how.dither = opt.dither;
   int min_run = pixpack::default_min_run;
   if (opt.min_run) {
     bool number = false;
@@ -510,7 +547,7 @@ int main(int argc, char** argv) {
                      std::to_string(pixpack::max_min_run),
                  exit_usage);
   }
-  if (opt.rom) return rom(opt, background, min_run);
+  if (opt.rom) return rom(opt, how, min_run);
   std::vector<job> jobs;
   if (const auto wrong = plan(opt, jobs)) return say(*wrong, exit_usage);
 
@@ -519,7 +556,7 @@ int main(int argc, char** argv) {
   int status = 0;
   for (const job& j : jobs) {
     try {
-      const std::string report = convert(j, background, pass);
+      const std::string report = convert(j, how, pass);
       // Never on standard output, which may carry the array itself.
       if (opt.verbose) std::fprintf(stderr, "%s\n", report.c_str());
     } catch (const pixpack::error& e) {

@@ -196,6 +196,16 @@ done <<'END'
 --min-run: 17 is not a whole number from 2 to 16|--min-run=17 pic3x2.bmp
 --min-run: 4x is not a whole number from 2 to 16|--min-run 4x pic3x2.bmp
 --min-run: not with --decode|--decode pic3x2.c --width 3 --min-run 3
+--fit: needs a value|pic3x2.bmp --fit
+--fit 0x160: the width must be from 1 to 32768|--fit 0x160 pic3x2.bmp
+--fill 240x0: the height must be from 1 to 32768|--fill=240x0 pic3x2.bmp
+--fit 240: not a size WxH, such as 240x160|--fit 240 pic3x2.bmp
+--fill 240x160x2: not a size WxH, such as 240x160|--fill 240x160x2 pic3x2.bmp
+--fit 5000x5000: 25000000 pixels, more than the 16777216 a cartridge can hold|--fit 5000x5000 pic3x2.bmp
+--fit and --fill: give one or the other|--fit 240x160 --fill 240x160 pic3x2.bmp
+--fit: not with --decode|--decode pic3x2.c --width 3 --fit 240x160
+--fill: not with --decode|--decode pic3x2.c --width 3 --fill 240x160
+--dither: not with --decode|--decode pic3x2.c --width 3 --dither
 -H: the C file goes to standard output; name the header with --header=HEADER|-H -o - pic3x2.bmp
 -H: the C file goes to standard output; name the header with --header=HEADER|-H -
 --header=-: the header needs a file; standard output is for the C file|--header=- pic3x2.bmp
@@ -404,6 +414,32 @@ coffee=$here/../../samples/coffee.png
 grep -q -F 'coffee.png: 240 x 160 pixels, 33425 words;' v4.txt && grep -q -F '#define COFFEE_WORDS 33425' mr4.h &&
   [ "$(tr -d '\r\n' <mr4.c | grep -o '0x[0-9A-F]*' | wc -l)" = 33425 ] && ok || bad "--min-run 4: words in -v and the header"
 grep -q -E '0x800[23],' mr4.c && bad "--min-run 4 wrote a run of 2 or 3" || ok
+
+# --fit and --fill convert the scaled picture: its size in -v and the header.
+"$convert" --fit 240x160 -H -v -o fit.c -n noise sub/noise128.bmp 2>v.txt &&
+  grep -q -F 'noise128.bmp: 240 x 160 pixels,' v.txt && grep -q -F '#define NOISE_WIDTH 240' fit.h &&
+  grep -q -F '#define NOISE_HEIGHT 160' fit.h && ok || bad "--fit: the size in -v and the header"
+# --dither: the preview is what the array holds, and on the photographs the
+# file grows by at most 10%.
+chelsea=$here/../../samples/chelsea.png
+"$convert" --dither --preview d.png -o d.c -n coffee "$coffee" && "$convert" --decode d.c --width 240 -o dd.png &&
+  cmp -s d.png dd.png && ! cmp -s d.png mr4.png && ok || bad "--dither: decode = preview"
+for photo in "$coffee" "$chelsea"; do
+  plain=$("$convert" -o - "$photo" | wc -c) dithered=$("$convert" --dither -o - "$photo" | wc -c)
+  [ "$dithered" -le $((plain * 110 / 100)) ] && ok || bad "--dither: $photo grew from $plain to $dithered bytes"
+done
+# The options together, on many INPUTs: each file as if converted alone.
+cp "$coffee" "$chelsea" . && mkdir -p many alone
+together=(--fill 240x160 --dither --min-run 4 -H)
+"$convert" "${together[@]}" -d many pic3x2.bmp sub/noise128.bmp coffee.png chelsea.png one.jpeg && ok ||
+  bad "--fill --dither --min-run on many INPUTs"
+for input in pic3x2.bmp sub/noise128.bmp coffee.png chelsea.png one.jpeg; do
+  stem=$(basename "${input%.*}")
+  "$convert" "${together[@]}" -d alone "$input" && cmp -s "many/$stem.c" "alone/$stem.c" &&
+    grep -q -F "_WIDTH 240" "many/$stem.h" && grep -q -F "_HEIGHT 160" "many/$stem.h" &&
+    ! grep -q -E '0x800[23],' "many/$stem.c" && "$convert" --decode "many/$stem.c" --width 240 -o many.png &&
+    ok || bad "$input among many INPUTs"
+done
 
 # --- the public bitmap suite: every file converts into a well-formed file, or
 # is refused with one line that names it; valid ones must convert.

@@ -1,5 +1,6 @@
 // gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--steps N] [--cycles | --step-cycles]
 // gba_run ROM --self-check
+// gba_run ROM --frames N --picture FILE
 //
 // Runs a test ROM in mGBA until it reports, then holds the screen it shows
 // against the source picture in 5-bit space: the picture where it was placed,
@@ -9,6 +10,8 @@
 // the calls, the slowest and their number at 0x4317.
 // --self-check runs a ROM that checks itself and reports its mismatches as status.
 // --save-frame PNG, with either, also saves the screen the ROM shows at the end.
+// --frames N runs a ROM that makes no report, a game's, for N frames, then holds
+// the screen against the picture where it lies; the rest of the screen is the game's.
 
 // flags.h first: without it the other headers lay struct mCore out differently.
 // clang-format off
@@ -40,6 +43,7 @@ struct options {
   int x = 0, y = 0;
   int expect = PIXPACK_OK;
   int steps = 0;  // 0: any number
+  int frames = 0;  // a ROM without a report: how long to run it
   bool cycles_only = false, step_cycles_only = false;
   bool self_check = false;
 };
@@ -72,6 +76,8 @@ bool parse(int argc, char** argv, options& opt) {
       opt.y = std::stoi(argv[++i]);
     } else if (a == "--expect" && i + 1 < argc && statuses.count(argv[i + 1])) {
       opt.expect = statuses.at(argv[++i]);
+    } else if (a == "--frames" && i + 1 < argc) {
+      opt.frames = std::stoi(argv[++i]);
     } else if (a == "--steps" && i + 1 < argc) {
       opt.steps = std::stoi(argv[++i]);
     } else if (a == "--cycles") {
@@ -88,7 +94,7 @@ bool parse(int argc, char** argv, options& opt) {
       return false;
     }
   }
-  return !opt.rom.empty();
+  return !opt.rom.empty() && (!opt.frames || (!opt.picture.empty() && !opt.self_check));
 }
 
 }  // namespace
@@ -100,6 +106,7 @@ int main(int argc, char** argv) {
         "usage: gba_run ROM [--picture FILE [--at X Y]] [--expect STATUS] [--steps N]\n"
         "                   [--cycles | --step-cycles]\n"
         "       gba_run ROM --self-check\n"
+        "       gba_run ROM --frames N --picture FILE\n"
         "       either with --save-frame PNG\n",
         stderr);
     return 2;
@@ -133,11 +140,12 @@ int main(int argc, char** argv) {
     return r;
   };
   int frames = 0;
-  while (read_report().done != ROM_DONE) {
+  while (!opt.frames && read_report().done != ROM_DONE) {
     if (++frames > frame_limit)
       return fail(opt.rom, "no report after " + std::to_string(frame_limit) + " frames");
     core->runFrame(core.get());
   }
+  for (int i = 0; i < opt.frames; ++i) core->runFrame(core.get());
   // Two more frames, so the one captured was drawn wholly after the decode.
   core->runFrame(core.get());
   core->runFrame(core.get());
@@ -172,12 +180,13 @@ int main(int argc, char** argv) {
   auto fault = [&](const std::string& why) {
     if (++faults <= 10) fail(opt.rom, why);
   };
-  if (r.status != opt.expect || r.status_slow != opt.expect)
+  // A game's ROM (--frames) reports nothing: only its screen is held.
+  if (!opt.frames && (r.status != opt.expect || r.status_slow != opt.expect))
     fault("the decoder returned " + std::to_string(r.status) + " (and " +
           std::to_string(r.status_slow) + " at WAITCNT 0), expected " + std::to_string(opt.expect));
-  if (!r.beyond_intact) fault("VRAM past the screen was written");
-  if (!r.same_twice) fault("the two decodes left different screens");
-  if (opt.steps && r.steps != static_cast<std::uint32_t>(opt.steps))
+  if (!opt.frames && !r.beyond_intact) fault("VRAM past the screen was written");
+  if (!opt.frames && !r.same_twice) fault("the two decodes left different screens");
+  if (!opt.frames && opt.steps && r.steps != static_cast<std::uint32_t>(opt.steps))
     fault("the decode took " + std::to_string(r.steps) + " calls, expected " +
           std::to_string(opt.steps));
 
@@ -196,6 +205,8 @@ int main(int argc, char** argv) {
           py < picture.height()) {
         const QRgb c = picture.pixel(px, py);
         want = static_cast<unsigned>(qRed(c) >> 3 | (qGreen(c) >> 3) << 5 | (qBlue(c) >> 3) << 10);
+      } else if (opt.frames) {
+        continue;
       } else {
         want = screen_pattern(static_cast<unsigned>(x), static_cast<unsigned>(y));
       }
@@ -210,6 +221,10 @@ int main(int argc, char** argv) {
   if (faults) {
     std::fprintf(stderr, "gba_run: %s: %d faults\n", opt.rom.c_str(), faults);
     return 1;
+  }
+  if (opt.frames) {
+    std::printf("%s: shows the picture after %d frames\n", opt.rom.c_str(), opt.frames);
+    return 0;
   }
   std::printf("%s: as expected; decode took %u cycles at WAITCNT 0x4317, %u at 0, in %u calls\n",
               opt.rom.c_str(), r.cycles, r.cycles_slow, r.steps);

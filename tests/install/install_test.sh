@@ -22,6 +22,8 @@ bin/pixpack-convert
 share/applications/pixpack.desktop
 share/bash-completion/completions/pixpack
 share/bash-completion/completions/pixpack-convert
+share/cmake/pixpack/pixpackConfig.cmake
+share/cmake/pixpack/pixpackConfigVersion.cmake
 share/doc/pixpack/LICENSE
 share/doc/pixpack/changelog.gz
 share/doc/pixpack/copyright
@@ -42,10 +44,13 @@ share/pixpack/gba/fast/pixpack_unpack.c
 share/pixpack/gba/fast/pixpack_unpack.h
 share/pixpack/gba/fast/pixpack_unpack_fast.s
 share/pixpack/gba/plain/pixpack_unpack.c
-share/pixpack/gba/plain/pixpack_unpack.h"
+share/pixpack/gba/plain/pixpack_unpack.h
+share/pixpack/gba/rom/crt0.s
+share/pixpack/gba/rom/gba.ld
+share/pkgconfig/pixpack.pc"
 # The viewer ROM, where the build had a GBA cross compiler to make it.
 viewer=$build/viewer/viewer.gba
-[ -f "$viewer" ] && expected+=$'\nshare/pixpack/viewer.gba'
+[ -f "$viewer" ] && expected=$(printf '%s\nshare/pixpack/viewer.gba' "$expected" | sort)
 got=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 [ "$got" = "$expected" ] || bad "installed tree: $got"
 
@@ -66,7 +71,7 @@ sed -n '/^License: Zlib$/,$p' "$prefix/share/doc/pixpack/copyright" | sed '1,/^L
 [ "$(zcat "$prefix/share/doc/pixpack/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$version" ] ||
   bad "changelog: its latest entry is not version $version"
 # The tiers' folders as the build made them (tests/gba builds each alone).
-for f in $(sed -n 's|^share/pixpack/gba/||p' <<<"$expected"); do
+for f in $(sed -n 's|^share/pixpack/gba/\([a-z]*/pixpack_\)|\1|p' <<<"$expected"); do
   cmp -s "$prefix/share/pixpack/gba/$f" "$build/gba/tiers/$f" || bad "decoder source $f"
 done
 

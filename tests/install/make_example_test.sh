@@ -1,74 +1,85 @@
 #!/usr/bin/env bash
-# Runs the README's make and CMake examples on a sample picture and compiles
-# what they produce, then checks that saving the picture again unchanged
-# rebuilds nothing downstream.
-# usage: make_example_test.sh PIXPACK_CONVERT SOURCE_DIR
-set -u
-convert=$(realpath "$1")
-source_dir=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-export PATH="$(dirname "$convert"):$PATH"
+# The README's makefile and main.c, taken from README.md itself, against the
+# installed package: with Debian's toolchain and pixpack's start-up code
+# (TOOLS=arm-none-eabi- START=pixpack), each tier builds game.gba, which shows
+# the picture in mGBA; a picture saved again unchanged runs the converter and
+# nothing after it; the makefile as devkitARM spells it (DEVKITARM,
+# -specs=gba.specs, gbafix) runs with stand-ins for devkitARM's tools; and,
+# built by the same makefile, the test ROM prints each tier's cycles.
+# usage: make_example_test.sh PREFIX SOURCE_DIR GBA_RUN
+. "$(dirname "$0")/project_common.sh" "$@"
 
-failed=0
-bad() { echo "FAIL: $*"; failed=1; }
+readme_block "Building with make" make >Makefile
+readme_block "" c >main.c
+[ -s Makefile ] && [ -s main.c ] || { echo "FAIL: no makefile or main.c in the README"; exit 1; }
+# The README's C defines no macro that a GBA library defines too.
+macros=$(awk '/^```c$/ { on = 1; next } /^```/ { on = 0 } on' "$readme" |
+  sed -n 's/^[[:space:]]*#[[:space:]]*define[[:space:]]\{1,\}\([A-Za-z_][A-Za-z0-9_]*\).*/\1/p')
+for m in $macros; do
+  pixpack-convert -n "$m" -o /dev/null "$picture" 2>/dev/null || bad "the README's C defines $m, a GBA library's name"
+done
 
-# block LANG: the first fenced block of LANG in the README's "Building with
-# make" section, or in the whole README for c.
-block() {
-  awk -v lang="$1" '
-    /^## / { in_section = ($0 == "## Building with make") }
-    /^```/ && on { exit }
-    on { print }
-    $0 == "```" lang && (in_section || lang == "c") { on = 1 }
-  ' "$source_dir/README.md"
+debian=(TOOLS=arm-none-eabi- START=pixpack)
+# game TIER [MAKE_ARGS...]: the README's project, a gba.h of one line, built in TIER/.
+game() {
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  cp Makefile main.c "$dir/"
+  printf 'typedef unsigned short u16;\n' >"$dir/gba.h"
+  cp "$picture" "$dir/title.png"
+  make -C "$dir" "$@" >"$dir.log" 2>&1 || { cat "$dir.log"; bad "$dir: make $*"; return 1; }
 }
+for tier in default fast plain; do
+  game "$tier" "${debian[@]}" TIER="$tier" && shows "$tier/game.gba"
+done
 
-mkdir make cmake
-block make >make/Makefile
-block c >make/main.c
-block cmake >cmake/fragment.cmake
-for f in make/Makefile make/main.c cmake/fragment.cmake; do [ -s "$f" ] || bad "no example in the README for $f"; done
-[ "$failed" = 0 ] || exit 1
-
-# A PNG of the sample picture, as the GBA shows it.
-"$convert" --preview make/title.png -o sample.c "$source_dir/samples/sample.bmp" || bad "making title.png"
-cp make/title.png make/main.c cmake/
-
-# --- make, with the host compiler and the plain C decoder
-host=(CC=gcc "CFLAGS=-O2 -Wall -Werror -I$source_dir/tests/cli -DPIXPACK_NO_ASM" DECODER=pixpack_unpack.o
-      "PIXPACK_GBA=$source_dir/gba")
-make -C make "${host[@]}" >make.log 2>&1 || { cat make.log; bad "make"; }
-[ -f make/game.elf ] && [ -f make/title.c ] && [ -f make/title.h ] || bad "make: no game.elf, title.c or title.h"
-grep -c 'pixpack-convert -H title.png' make.log | grep -q -x 1 || bad "make: not one run for both files: $(cat make.log)"
 # Saved again with the same pixels: the converter runs, nothing after it does.
-touch make/title.png
-make -C make "${host[@]}" >again.log 2>&1 || bad "make again"
-grep -q 'pixpack-convert -H title.png' again.log && ! grep -q 'gcc' again.log ||
+touch default/title.png
+make -C default "${debian[@]}" >again.log 2>&1 || bad "make again"
+grep -q 'pixpack-convert -H title.png' again.log && ! grep -q -E 'gcc|objcopy' again.log ||
   bad "make: an unchanged picture rebuilt: $(cat again.log)"
-if command -v arm-none-eabi-gcc >/dev/null; then
-  rm -f make/*.o
-  make -C make CC=arm-none-eabi-gcc "CFLAGS=-mthumb -O2 -Wall -Werror -I$source_dir/tests/cli" \
-    "PIXPACK_GBA=$source_dir/gba" main.o title.o >arm.log 2>&1 || { cat arm.log; bad "make with arm-none-eabi-gcc"; }
-fi
 
-# --- CMake with Ninja
-cat >cmake/CMakeLists.txt <<CMAKE
-cmake_minimum_required(VERSION 3.25)
-project(game C)
-add_executable(game main.c $source_dir/gba/pixpack_unpack.c)
-target_compile_definitions(game PRIVATE PIXPACK_NO_ASM)
-target_include_directories(game PRIVATE $source_dir/tests/cli $source_dir/gba)
-include(fragment.cmake)
-CMAKE
-cmake -S cmake -B cmake/build -G Ninja -DPIXPACK_CONVERT="$convert" >cmake.log 2>&1 &&
-  cmake --build cmake/build >>cmake.log 2>&1 || { cat cmake.log; bad "cmake"; }
-[ -x cmake/build/game ] && [ -f cmake/build/title.h ] || bad "cmake: no game or title.h"
-touch cmake/title.png
-cmake --build cmake/build -- -d explain >ninja.log 2>&1 || bad "cmake again"
-grep -q 'Generating title.c, title.h' ninja.log && ! grep -q -E 'Building C|Linking C' ninja.log ||
-  bad "cmake: an unchanged picture rebuilt: $(cat ninja.log)"
+# devkitARM's spelling, with stand-ins: DEVKITARM's tools are Debian's, its
+# -specs=gba.specs pixpack's start-up code; DEVKITPRO's gbafix notes its call.
+dka=$work/devkitARM dkp=$work/devkitPro
+mkdir -p "$dka/bin" "$dkp/tools/bin"
+cat >"$dka/bin/arm-none-eabi-gcc" <<SH
+#!/bin/sh
+for a; do
+  shift
+  if [ "\$a" = -specs=gba.specs ]; then
+    set -- "\$@" -nostartfiles -T "$gbadir/rom/gba.ld" "$gbadir/rom/crt0.s"
+  else
+    set -- "\$@" "\$a"
+  fi
+done
+exec arm-none-eabi-gcc "\$@"
+SH
+printf '#!/bin/sh\nexec arm-none-eabi-objcopy "$@"\n' >"$dka/bin/arm-none-eabi-objcopy"
+printf '#!/bin/sh\necho "$@" >>"%s/gbafix.log"\n' "$work" >"$dkp/tools/bin/gbafix"
+chmod +x "$dka"/bin/* "$dkp/tools/bin/gbafix"
+export DEVKITARM=$dka DEVKITPRO=$dkp
+game devkitarm -n
+for want in "$dka/bin/arm-none-eabi-gcc -O2 -Wall -mcpu=arm7tdmi -mthumb -mthumb-interwork .* -c -o main.o main.c" \
+  "$dka/bin/arm-none-eabi-gcc -mcpu=arm7tdmi -mthumb -mthumb-interwork -c -o pixpack_unpack_arm.o .*/default/pixpack_unpack_arm.s" \
+  "$dka/bin/arm-none-eabi-gcc -mcpu=arm7tdmi -mthumb -mthumb-interwork -specs=gba.specs -o game.elf main.o title.o pixpack_unpack.o pixpack_unpack_arm.o" \
+  "$dka/bin/arm-none-eabi-objcopy -O binary game.elf game.gba" "$dkp/tools/bin/gbafix game.gba"; do
+  grep -q -x -- "$want *" devkitarm.log || bad "make -n as devkitARM: no '$want' in: $(cat devkitarm.log)"
+done
+make -C devkitarm >devkitarm.log 2>&1 || { cat devkitarm.log; bad "make as devkitARM"; }
+shows devkitarm/game.gba
+[ "$(cat gbafix.log 2>/dev/null)" = game.gba ] || bad "gbafix was not run on game.gba"
+unset DEVKITARM DEVKITPRO
 
-[ "$failed" = 0 ] && echo "make and CMake examples: passed"
+# The test ROM's main through the same makefile: one decode's cycles a tier.
+pixpack-convert -n picture -o picture.c "$picture" || bad "picture.c"
+for tier in default fast plain; do
+  mkdir -p "cycles-$tier" && cp Makefile picture.c "cycles-$tier/" && cp "$source_dir/tests/gba/main.c" "cycles-$tier/"
+  CPPFLAGS="-I$source_dir/tests/gba" make -C "cycles-$tier" "${debian[@]}" TIER="$tier" PICTURES= \
+    >"cycles-$tier.log" 2>&1 || { cat "cycles-$tier.log"; bad "cycles, $tier: make"; continue; }
+  echo "$tier: $("$gba_run" "cycles-$tier/game.gba" --picture "$picture")" || bad "cycles, $tier: gba_run"
+done
+
+[ "$failed" = 0 ] && echo "the README's makefile: passed"
 exit "$failed"

@@ -28,6 +28,12 @@ for tier in default fast plain; do
   shows "$tier/build/game.gba"
 done
 
+# Without ASM the cores' .s would be left out without a word: refused instead.
+mkdir -p no_asm && sed 's/^project(game C ASM)$/project(game C)/' default/CMakeLists.txt >no_asm/CMakeLists.txt &&
+  cp main.c no_asm/
+! cmake -S no_asm -B no_asm/build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/gba.cmake" -DCMAKE_PREFIX_PATH="$prefix" \
+  >no_asm.log 2>&1 && grep -q 'enable both before' no_asm.log || bad "a project without ASM: $(cat no_asm.log)"
+
 touch default/title.png
 cmake --build default/build -- -d explain >ninja.log 2>&1 || bad "cmake --build again"
 grep -q 'pixpack-convert' ninja.log && ! grep -q -E 'Building C|Building ASM|Linking C' ninja.log ||

@@ -48,9 +48,60 @@
 @ bytes, r2 p (aligned), r3 pend - E_ROOM bytes, r4 current word, r5 colour in
 @ both halves, r12 no block tried below this p (set where one failed), lr
 @ run length << 17 or scratch.
+@
+@ The margins near the ends, in bytes, and the test that fails when each is
+@ loosened (gba.fast.selfcheck, .tails and .differential, which also stands
+@ the words against a page that may not be read):
+@
+@ margin, where        derived from                              loosened: fails
+@ E_ROOM 32, here      the limits of d and p outside the tail: a  to 30: selfcheck,
+@                      path reads or writes at most a block of     tails, differential,
+@                      16 words from within its limit, or passes   runs123
+@                      it by up to 4 bytes with a store checked
+@                      at the next word
+@ G_MOST + 8, here     the last d a general block starts at       to G_MOST - 8:
+@ (SP_G_DEND)          (rounded down to 64 bytes in g_count): it  tails, differential
+@                      writes at most G_MOST, 8 runs of G_CHAIN,  (G_MOST + 0 passes)
+@                      2 more where it starts with the colour
+@                      of a count that ended the block before
+@ g_room, general.s    a run of G_CHAIN + 1 to G_BIG - 1 stays    by one pixel: tails
+@                      where it and 7 runs of G_CHAIN fit: the    (the run of 31 and
+@                      14 words left in its block                 seven of 15)
+@ g_peek, general.s    a block near dend where d + 32 + 2 x the   by 2: selfcheck,
+@                      n - 2 of its counts of n >= 2 fit (a       tails, differential
+@                      pixel a word, n - 2 more a count)
+@ g_quick 48, G_QUICK  counts of at most 3: 16 words write at     46: selfcheck,
+@ 0x8003, general.s    most 24 pixels                             differential;
+@                                                                 0x8004: tails,
+@                                                                 differential
+@ g_enter, g_count,    a general block reads 16 words: it starts  4 more: tails,
+@ general.s            where p + 32 <= pend, the blocks before    differential (the
+@                      that counted rounded up                    page past the words)
+@ m_count, blocks.s    dense and sparse blocks of 32 bytes fit    dend by 2: selfcheck,
+@                      dend - d and pend - p, less the half read  differential; m_try's
+@                      ahead (m_try), from the word after r4      30 to 32: differential
+@                      (m2_try: 32)                               (m2_try's 32 to 36
+@                                                                 passes)
+@ S_ROOM 1, blocks.s   see there: a block and each run of 3 in    to 0: selfcheck,
+@                      it take one of m_count's blocks            tails, differential
+@ e_fits, words.s      blocks of equal runs store exactly their   by 2: selfcheck (the
+@                      32, 16, 24 or 12 bytes and read at most    12 and 16: also
+@                      32 from p <= pend - E_ROOM                 differential)
+@ Le_run, words.s      a run from the word path ends E_ROOM       by 34: tails, runs,
+@                      before dend, which takes the stores of     too_few, too_many
+@                      the words after it                         streams, differential
+@ Le_block 32, Lo_block literal blocks of 32 and 28 bytes where    Le_block's 32 to -4:
+@ 28, words_o.s        d + 32 (28) <= dend - E_ROOM, loose by a   selfcheck, noise
+@                      block                                      stream, differential;
+@                                                                 Lo_block's 28 to -8
+@                                                                 passes (d is within
+@                                                                 4 of its limit there)
+@
+@ Not margins but choices of speed, the paths checking their own room:
+@ g_load's 36 bytes (below it a block seldom fits), T_RESUME, G_BIG, G_MID,
+@ G_AHEAD, L_AGAIN, S_AGAIN, S_AWAY, S_NEAR, S_DENSE, and Ls_try_o's two
+@ blocks.
 
-@ After a run of 4 to G_MID pixels, or two unlike runs of 2 or 3, the general
-@ path takes the next G_AHEAD bytes of words: faster there than word by word.
 @ Offsets into struct pixpack_cursor (checked in pixpack_unpack.c).
     .equ    CUR_D, 0
     .equ    CUR_DEND, 4
@@ -60,6 +111,8 @@
     .equ    CUR_COLOUR, 20
     .equ    CUR_LEARNT, 24          @ SP_S_FROM, SP_S_SKIP ^ 32, r12 at the tail, SP_S_THICK
 
+@ After a run of 4 to G_MID pixels, or two unlike runs of 2 or 3, the general
+@ path takes the next G_AHEAD bytes of words: faster there than word by word.
     .equ    G_MID, 8
     .equ    G_AHEAD, 1200
 

@@ -113,7 +113,8 @@ TEST(RomCli, HoldsTheWordsOfTheCFile) {
   image.save(path);
   const QString out = dir.filePath("runs.gba");
   for (const QStringList& options :
-       {QStringList{}, QStringList{"--min-run", "4"}, QStringList{"--background", "000000"}}) {
+       {QStringList{}, QStringList{"--min-run", "4"}, QStringList{"--background", "000000"},
+        QStringList{"--fill", "120x80", "--dither"}}) {
     ASSERT_EQ(convert(options + QStringList{"-o", c_file, path}).status, 0);
     ASSERT_EQ(convert(options + QStringList{"--rom", out, path}).status, 0);
     const QByteArray text = contents(c_file);

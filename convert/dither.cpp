@@ -15,7 +15,7 @@ constexpr int unit = 16;
 constexpr int top_level = 255 * unit;
 // A pixel takes the word of the one before it while that is within this of
 // the colour it should have (the nearest word is within 4.1 levels): fewer
-// runs are broken, so a photograph grows by some 5% rather than 15%, and the
+// runs are broken, so a photograph grows by 5 to 9% rather than 15%, and the
 // mean is still kept, by the error passed on.
 constexpr int keep_within = 6 * unit;
 
@@ -29,6 +29,51 @@ int nearest(int d) {
   for (int c = best + 1; c <= std::min(below + 1, 31); ++c)
     if (std::abs(d - unit * shown(c)) < std::abs(d - unit * shown(best))) best = c;
   return best;
+}
+
+// An area of one colour keeps its words where a square of this side fits in
+// it. Smaller, a slow gradient's steps (a level every 8 to 15 pixels) would
+// count as such areas and keep their bands; larger, more of a picture's small
+// areas would be dithered.
+constexpr int flat_side = 16;
+
+// 1 for each pixel that a square of flat_side pixels of one colour covers (of
+// the picture's width or height, where that is smaller).
+std::vector<std::uint8_t> flat_areas(std::span<const std::uint32_t> pixels, std::size_t stride,
+                                     int width, int height) {
+  const auto w = static_cast<std::size_t>(width);
+  auto at = [&](int x, int y) {
+    return pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] & colour_bits;
+  };
+  const int across = std::min(flat_side, width), down = std::min(flat_side, height);
+  std::vector<std::uint8_t> flat(w * static_cast<std::size_t>(height));
+  // rows[x]: how many rows up to this one end at x in `across` pixels of
+  // one colour, the same colour all the way up.
+  std::vector<int> rows(w);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* line = flat.data() + static_cast<std::size_t>(y) * w;
+    int same = 0;
+    for (int x = 0; x < width; ++x) {
+      same = x > 0 && at(x - 1, y) == at(x, y) ? same + 1 : 1;
+      const bool run = same >= across;
+      rows[x] = !run ? 0 : y > 0 && rows[x] > 0 && at(x, y - 1) == at(x, y) ? rows[x] + 1 : 1;
+    }
+    // Blocks end at the x where rows[x] >= down: mark each across pixels left.
+    for (int x = width - 1, last = -1; x >= 0; --x) {
+      if (rows[x] >= down) last = x;
+      line[x] = last >= 0 && last - x < across;
+    }
+  }
+  // And each down rows up from each such row.
+  std::vector<int> below(w, -1);
+  for (int y = height - 1; y >= 0; --y) {
+    std::uint8_t* line = flat.data() + static_cast<std::size_t>(y) * w;
+    for (std::size_t x = 0; x < w; ++x) {
+      if (line[x]) below[x] = y;
+      line[x] = below[x] >= 0 && below[x] - y < down;
+    }
+  }
+  return flat;
 }
 
 struct share {
@@ -45,47 +90,15 @@ void dither(std::span<std::uint32_t> pixels, std::size_t stride, int width, int 
     return pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)];
   };
 
-  // centre(x, r): the 3 x 3 block around (x, r), as far as it lies in the
-  // picture, is one colour. Kept for four rows, r - 1 ... r + 2, computed
-  // before the rows it reads are dithered.
-  std::vector<std::uint8_t> centre(4 * w);
-  auto centre_row = [&](int r) { return centre.data() + static_cast<std::size_t>(r & 3) * w; };
-  auto find_centres = [&](int r) {
-    std::uint8_t* out = centre_row(r);
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t p = at(x, r) & colour_bits;
-      bool same = true;
-      for (int y = std::max(r - 1, 0); y <= std::min(r + 1, height - 1); ++y)
-        for (int i = std::max(x - 1, 0); i <= std::min(x + 1, width - 1); ++i)
-          same = same && (at(i, y) & colour_bits) == p;
-      out[x] = same;
-    }
-  };
-  // flat(x, r): some such block covers (x, r).
-  std::vector<std::uint8_t> flat(2 * w);
-  auto find_flat = [&](int r, std::uint8_t* out) {
-    for (int x = 0; x < width; ++x) {
-      bool covered = false;
-      for (int y = std::max(r - 1, 0); y <= std::min(r + 1, height - 1); ++y)
-        for (int i = std::max(x - 1, 0); i <= std::min(x + 1, width - 1); ++i)
-          covered = covered || centre_row(y)[i];
-      out[x] = covered;
-    }
-  };
+  const std::vector<std::uint8_t> flat = flat_areas(pixels, stride, width, height);
 
   std::vector<int> errors(2 * channels * w);
   int* this_error = errors.data();
   int* next_error = errors.data() + channels * w;
-  std::uint8_t* this_flat = flat.data();
-  std::uint8_t* next_flat = flat.data() + w;
-
-  find_centres(0);
-  if (height > 1) find_centres(1);
-  find_flat(0, this_flat);
   for (int y = 0; y < height; ++y) {
     const bool last = y + 1 == height;
-    if (y + 2 < height) find_centres(y + 2);
-    if (!last) find_flat(y + 1, next_flat);
+    const std::uint8_t* this_flat = flat.data() + static_cast<std::size_t>(y) * w;
+    const std::uint8_t* next_flat = last ? this_flat : this_flat + w;
 
     // Serpentine: even rows left to right, odd rows back.
     const int step = y % 2 == 0 ? 1 : -1;
@@ -144,7 +157,6 @@ void dither(std::span<std::uint32_t> pixels, std::size_t stride, int width, int 
       pixel = out;
     }
     std::swap(this_error, next_error);
-    std::swap(this_flat, next_flat);
   }
 }
 

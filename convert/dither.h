@@ -16,9 +16,10 @@ namespace pixpack {
 // area, is the picture's own. Serpentine Floyd-Steinberg, in integers, so the
 // same picture gives the same words everywhere.
 //
-// Pixels in an area of one colour (any that a 3 x 3 block of one colour
-// covers) are left as they are, so they keep the words and the runs they
-// have without dithering: no error goes into such an area or through it.
+// Pixels in an area of one colour (any that a 16 x 16 square of one colour
+// covers, or one as wide or tall as the picture where it is smaller) are left
+// as they are, so they keep the words and the runs they have without
+// dithering: no error goes into such an area or through it.
 void dither(std::span<std::uint32_t> pixels, std::size_t stride, int width, int height);
 
 }  // namespace pixpack

@@ -22,16 +22,30 @@ constexpr int screen_width = 240, screen_height = 160;
 void dither(picture& p) { pixpack::dither(p.pixels, std::size_t(p.width), p.width, p.height); }
 
 TEST(Dither, GradientKeepsItsMean) {
-  for (const bool diagonal : {false, true}) {
+  const struct {
+    const char* what;
+    void (*paint)(picture&);
+  } gradients[] = {
+      {"along rows", [](picture& p) { paint_gradient(p, 0, 0, p.width, p.height, false); }},
+      {"diagonal", [](picture& p) { paint_gradient(p, 0, 0, p.width, p.height, true); }},
+      // Steps of 15 pixels, one short of an area that keeps its words.
+      {"grey, slow",
+       [](picture& p) {
+         for (int y = 0; y < p.height; ++y)
+           for (int x = 0; x < p.width; ++x)
+             p.at(x, y) = rgb(100 + x / 15, 100 + x / 15, 100 + x / 15);
+       }},
+  };
+  for (const auto& g : gradients) {
     picture source = flat(screen_width, screen_height, 0);
-    paint_gradient(source, 0, 0, screen_width, screen_height, diagonal);
+    g.paint(source);
     picture shown = source;
-    EXPECT_GT(worst_block(source, shown, 8), 4.9) << "truncated, as without dithering";
+    EXPECT_GT(worst_block(source, shown, 8), 3.4) << g.what << ", truncated as without dithering";
     dither(shown);
-    // Plain Floyd-Steinberg: 0.45 and 1.25; keeping the word before within
-    // 6 levels: 0.50 and 1.75 (within 7: 2.1 over 4 x 4).
-    EXPECT_LE(worst_block(source, shown, 8), 1.0) << "diagonal " << diagonal;
-    EXPECT_LE(worst_block(source, shown, 4), 2.0) << "diagonal " << diagonal;
+    // Plain Floyd-Steinberg: 0.45 and 1.25 on the first two; keeping the word
+    // before within 6 levels: 0.50 and 1.75 (within 7: 2.1 over 4 x 4).
+    EXPECT_LE(worst_block(source, shown, 8), 1.0) << g.what;
+    EXPECT_LE(worst_block(source, shown, 4), 2.0) << g.what;
   }
 }
 
@@ -52,15 +66,16 @@ TEST(Dither, FlatAreasKeepTheirWords) {
   EXPECT_LE(worst_block(source, shown, 8, 40, 40, 200, 120), 1.0);
 }
 
-// No error crosses a flat band, even one 3 pixels wide: what lies left of it
-// changes nothing on its right, in either direction of the serpentine.
+// No error crosses a flat band, even one of the narrowest, 16 pixels wide:
+// what lies left of it changes nothing on its right, in either direction of
+// the serpentine.
 TEST(Dither, NoErrorGoesThroughAFlatArea) {
   const pixel_value band = rgb(99, 99, 99);
   picture shown[2];
   for (int shift : {0, 1}) {
     picture p = flat(screen_width, screen_height, band);
     paint_gradient(p, 0, 0, 100, screen_height, false, shift * 9);
-    paint_gradient(p, 103, 0, screen_width, screen_height, true);
+    paint_gradient(p, 116, 0, screen_width, screen_height, true);
     dither(p);
     shown[shift] = p;
   }

@@ -119,7 +119,7 @@ const option_row option_table[] = {
      "the colour transparent parts are shown over, as in the window (default EFEFEF)",
      &options::background},
     {'v', "verbose", "",
-     "print a line for each picture: its size, its words and what was written or left unchanged",
+     "print a line for each picture on standard error: its size, its words and what was written or left unchanged",
      &options::verbose},
     {0, "list-formats", "", "list the picture formats INPUT may have on this machine, and exit",
      &options::list_formats},

@@ -384,13 +384,7 @@ cat noise.c | "$convert" --decode - --width 128 -v >piped.png 2>verbose.txt && c
 # Out of memory is a failure with its cause, not a crash (prlimit: not under a
 # sanitizer, which needs far more address space).
 if prlimit --as=$((512 << 20)) "$convert" --version >/dev/null 2>&1; then
-  {  # 8192 runs of 32767 black pixels, 50 a line: 1 GiB decoded, 115 KB here
-    printf '#include <gba.h>\r\nconst u16 big[]= {\r\n'
-    for i in $(seq 8192); do
-      if [ "$i" = 8192 ]; then printf '0xFFFF,0x0\r\n'; elif [ $((i % 50)) = 0 ]; then printf '0xFFFF,0x0,\r\n'; else printf '0xFFFF,0x0,'; fi
-    done
-    printf '    };\r\n'
-  } >big.c
+  "$make_picture" big-array big.c  # 1 GiB decoded
   prlimit --as=$((512 << 20)) "$convert" --decode big.c --width 32767 -o big.png 2>err.txt
   status=$?
   [ $status = 1 ] && [ "$(cat err.txt)" = "pixpack-convert: big.c: not enough memory" ] && [ ! -e big.png ] && ok ||

@@ -1,6 +1,6 @@
 // Writes a picture file for the shell tests and benchmarks.
 // usage: make_picture KIND FILE, KIND one of bmp png jpeg gif text-bomb half-text-bomb turned-jpeg
-// deep-claim one-pixel
+// deep-claim one-pixel big-array
 #include <QFile>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: make_picture bmp|png|jpeg|gif|text-bomb|half-text-bomb|turned-jpeg|deep-claim|one-pixel FILE\n",
+    std::fputs("usage: make_picture bmp|png|jpeg|gif|text-bomb|half-text-bomb|turned-jpeg|deep-claim|one-pixel|big-array FILE\n",
                stderr);
     return 2;
   }
@@ -41,6 +41,14 @@ int main(int argc, char** argv) {
     ihdr += QByteArray("\x10\x02\x00\x00\x00", 5);  // 16 bits, RGB
     bytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", ihdr) +
             png_chunk("IDAT", qCompress(QByteArray(1, '\0')).mid(4)) + png_chunk("IEND", {});
+  }
+  // An array file of 8192 runs of 32767 black pixels, 50 a line: 32767 x
+  // 8192 pixels, 1 GiB as 32-bit pixels, from 90 KB.
+  else if (!std::strcmp(kind, "big-array")) {
+    bytes = "#include <gba.h>\r\nconst u16 big[]= {\r\n";
+    for (int i = 1; i <= 8192; ++i)
+      bytes += i == 8192 ? "0xFFFF,0x0\r\n" : i % 50 == 0 ? "0xFFFF,0x0,\r\n" : "0xFFFF,0x0,";
+    bytes += "    };\r\n";
   } else {
     std::fprintf(stderr, "make_picture: %s: unknown kind\n", kind);
     return 2;

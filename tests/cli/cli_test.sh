@@ -379,8 +379,10 @@ expect "decode with --background" 2 "--background: not with --decode" -- --decod
 cat noise.c | "$convert" --decode - --width 128 -v >piped.png 2>verbose.txt && cmp -s piped.png noise.png &&
   grep -q -x -e "-: 128 x 128 pixels; - $(stat -c %s noise.png) bytes written" verbose.txt && ok ||
   bad "decode from stdin to stdout: '$(cat verbose.txt)'"
-"$convert" --decode noise.c --width 128 -v -o /dev/stdout >devout.png 2>verbose.txt && cmp -s devout.png noise.png && ok ||
-  bad "decode -o /dev/stdout"
+for out in /dev/stdout -; do
+  "$convert" --decode noise.c --width 128 -v -o $out >devout.png 2>verbose.txt && cmp -s devout.png noise.png && [ ! -e ./-.png ] &&
+    ok || bad "decode -o $out"
+done
 # Out of memory is a failure with its cause, not a crash (prlimit: not under a
 # sanitizer, which needs far more address space).
 if prlimit --as=$((512 << 20)) "$convert" --version >/dev/null 2>&1; then

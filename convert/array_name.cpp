@@ -105,9 +105,8 @@ struct library_list {
 constexpr library_list library_names = [] {
   library_list list;
   auto first = [](std::string_view name) { return static_cast<unsigned char>(name.front()); };
-  for_each_library_name([&](std::string_view name, std::string_view, bool) {
-    ++list.group[first(name) + 1u];
-  });
+  for_each_library_name(
+      [&](std::string_view name, std::string_view, bool) { ++list.group[first(name) + 1u]; });
   for (std::size_t c = 1; c < list.group.size(); ++c) list.group[c] += list.group[c - 1];
   std::array<std::size_t, 257> next = list.group;
   for_each_library_name([&](std::string_view name, std::string_view library, bool prefix) {

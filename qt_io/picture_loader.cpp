@@ -1,5 +1,6 @@
 #include "picture_loader.h"
 
+#include <sys/mman.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -7,12 +8,15 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "codec_messages.h"
 #include "error.h"
@@ -62,6 +66,52 @@ void check_decoded_size(const QString& path, QSize size, QImage::Format format, 
                      .arg(limit_mb)
                      .toStdString());
 }
+
+// An image of the size and format the reader will decode, for it to decode
+// into, whose pages a thread of its own makes meanwhile, in the order the
+// reader fills them: the kernel takes about as long to make the pages of a
+// large picture as the reader takes to fill them. Null when the picture is
+// small or the memory is not there; the reader then makes its own.
+class blank_image {
+ public:
+  blank_image(QSize size, QImage::Format format, bool bottom_up) {
+    if (format == QImage::Format_Invalid || size.isEmpty()) return;
+    const qsizetype line =
+        (qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+    const std::size_t bytes = std::size_t(line) * std::size_t(size.height());
+    if (bytes < worth_a_thread) return;
+    void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return;
+    // Unmapped when both the image and the thread are done with it.
+    auto pixels =
+        std::shared_ptr<char>(static_cast<char*>(at), [bytes](char* p) { ::munmap(p, bytes); });
+    image = QImage(
+        reinterpret_cast<uchar*>(pixels.get()), size.width(), size.height(), line, format,
+        [](void* owner) { delete static_cast<std::shared_ptr<char>*>(owner); },
+        new std::shared_ptr<char>(pixels));
+    maker_ = std::thread([this, pixels, bytes, bottom_up] {
+      for (std::size_t done = 0; done < bytes && !stop_; done += step) {
+        const std::size_t n = std::min(step, bytes - done);
+        ::madvise(pixels.get() + (bottom_up ? bytes - done - n : done), n, MADV_POPULATE_WRITE);
+      }
+    });
+  }
+  ~blank_image() {
+    stop_ = true;
+    if (maker_.joinable()) maker_.join();
+  }
+  blank_image(const blank_image&) = delete;
+  blank_image& operator=(const blank_image&) = delete;
+
+  QImage image;
+
+ private:
+  static constexpr std::size_t worth_a_thread = std::size_t{8} << 20;
+  static constexpr std::size_t step = std::size_t{1} << 20;  // pages, so a multiple of them
+
+  std::atomic<bool> stop_ = false;
+  std::thread maker_;
+};
 
 // --- The input file, opened once: the cause of a failure is the system's.
 
@@ -421,14 +471,18 @@ QImage load_picture(const QString& path, QRgb background, int limit_mb, dash d) 
     // As image viewers show it: turned as its EXIF orientation says.
     reader.setAutoTransform(true);
     codec_messages messages;
+    std::optional<blank_image> blank;
     const bool readable = reader.canRead();
     if (readable) {
       const QSize claimed = reader.size();
       if (claimed.isValid()) {
         check_size(path, claimed, limit_mb);
         check_decoded_size(path, claimed, reader.imageFormat(), limit_mb);
+        // A BMP is stored, and read, from its bottom row up.
+        blank.emplace(claimed, reader.imageFormat(), format == kind::bmp);
+        image = std::move(blank->image);  // not shared, so that the reader fills it
       }
-      image = reader.read();
+      if (!reader.read(&image)) image = QImage();
       reader_error = reader.errorString();
     }
     messages.restore_stderr();

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 #include "array_picture.h"
 #include "array_reader.h"
@@ -158,6 +159,36 @@ TEST(Loader, LoadsUpToTheLimitAndNoFurther) {
       EXPECT_EQ(cause, "");
     } catch (const error& e) {
       EXPECT_EQ(e.cause(), cause);
+    }
+  }
+}
+
+// A picture of more than 8 MiB decoded goes into memory the loader makes
+// itself, as the reader fills it; it must come out as a small one does, whose
+// memory the reader makes: its top and bottom rows (a BMP is filled from the
+// bottom) compared with pictures of those rows alone.
+TEST(Loader, DecodesLargePicturesIntoItsOwnMemoryWhole) {
+  using namespace picture_files;
+  constexpr int w = 2048, h = 1100, band = 8;  // 2048 x 1100 x 4 bytes: 8.6 MiB
+  QImage translucent = pattern(w, h).convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      translucent.setPixel(x, y,
+                           (translucent.pixel(x, y) & 0xFFFFFF) | qRgba(0, 0, 0, (x + y) & 0xFF));
+  const std::tuple<const char*, QImage, const char*> rows[] = {
+      {"opaque BMP", pattern(w, h), "BMP"},
+      {"opaque PNG", pattern(w, h), "PNG"},
+      {"translucent PNG", translucent, "PNG"},
+  };
+  QTemporaryDir dir;
+  for (const auto& [what, image, format] : rows) {
+    write_file(dir.filePath("large"), encoded(image, format));
+    const QImage large = load_picture(dir.filePath("large"), background);
+    ASSERT_EQ(large.size(), QSize(w, h)) << what;
+    for (const int top : {0, h - band}) {
+      write_file(dir.filePath("band"), encoded(image.copy(0, top, w, band), format));
+      const QImage small = load_picture(dir.filePath("band"), background);
+      EXPECT_EQ(large.copy(0, top, w, band), small) << what << ", rows from " << top;
     }
   }
 }

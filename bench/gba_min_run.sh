@@ -51,16 +51,38 @@ for source in "${pictures[@]}"; do
 done >"$work/rows"
 
 if [ -n "$markdown" ]; then
-  awk '
+  # One block of rows a picture: its ROM bytes, then each tier's frames, a
+  # column for each N.
+  awk -v lengths="${lengths[*]}" '
     function commas(n, s) { s = n ""; while (s ~ /[0-9][0-9][0-9][0-9]/) sub(/[0-9][0-9][0-9]($|,)/, ",&", s); return s }
     BEGIN {
-      print "| picture | --min-run | ROM bytes | default | fast | no IWRAM |"
-      print "|---|---|---|---|---|---|"
+      count = split(lengths, n, " ")
+      split("default fast no_IWRAM", tier, " ")
+      title["coffee"] = "coffee.png"; title["chelsea"] = "chelsea.png"; title["one_colour"] = "one colour"
+      title["pick:1,4"] = "worst mix: runs of 1 and 4"
+      title["pick:1,2,2,2,2,3"] = "runs of 1 to 3"
+      head = "| picture | |"; rule = "|---|---|"
+      for (k = 1; k <= count; ++k) { head = head " --min-run " n[k] " |"; rule = rule "---|" }
+      print head; print rule
     }
-    $2 == 2 { base = $4 }
-    {
-      more = $2 == 2 ? "" : sprintf(" (%+.1f%%)", ($4 - base) * 100 / base)
-      printf "| %s | %s | %s%s | %s | %s | %s |\n", $1, $2, commas($4), more, $5, $6, $7
+    !($1 in seen) { seen[$1] = 1; order[++pictures] = $1 }
+    { bytes[$1, $2] = $4; for (t = 1; t <= 3; ++t) f[$1, $2, t] = $(4 + t) }
+    END {
+      for (i = 1; i <= pictures; ++i) {
+        p = order[i]; base = bytes[p, n[1]]
+        line = "| " title[p] " | ROM bytes |"
+        for (k = 1; k <= count; ++k) {
+          b = bytes[p, n[k]]
+          line = line " " commas(b) (k > 1 && b != base ? sprintf(" (%+.1f%%)", (b - base) * 100 / base) : "") " |"
+        }
+        print line
+        for (t = 1; t <= 3; ++t) {
+          name = tier[t]; sub("_", " ", name)
+          line = "| | " name " |"
+          for (k = 1; k <= count; ++k) line = line " " f[p, n[k], t] " |"
+          print line
+        }
+      }
     }' "$work/rows"
   exit
 fi

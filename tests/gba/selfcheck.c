@@ -473,6 +473,18 @@ static void check_near_runs(void)
     }
 }
 
+/* Single pixels and runs of 2, mostly runs (the dense blocks' mode), the
+ * words ending at each of the last 64 before the destination is full, at all
+ * four alignments: no block may take a word past the end for a pixel. */
+static void check_dense_ends(void)
+{
+    size_t n = 0, pixels = 0;
+    while (n < 320)
+        put(words + 1, &n, &pixels, below(4) == 0, 2, 0);
+    for (size_t count = n - 64; count < n; ++count)
+        check_aligned(count, pixels);
+}
+
 /* Nothing to write or nothing to read at address 0: the limits a core takes
  * from the ends must not pass below it. The answer at once, and the start of
  * EWRAM, where a core that ran on from 0 would write, untouched. */
@@ -535,6 +547,7 @@ int main(void)
         check_near_end();
         check_tails();
         check_near_runs();
+        check_dense_ends();
     } else {
         check_null();
         for (int stretch = 0; stretch < 4; ++stretch)

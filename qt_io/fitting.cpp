@@ -11,6 +11,16 @@
 namespace pixpack {
 namespace {
 
+// Where the picture goes on the fitted one: the part of it that is used
+// (crop_*), the size that part is scaled to and where its top left corner
+// lands, which is off the picture for fill. factor is the whole number the
+// part is enlarged by, pixel for pixel, or 0 when it is scaled smoothly.
+struct placement {
+  int crop_x = 0, crop_y = 0, crop_width = 0, crop_height = 0;
+  int scaled_width = 0, scaled_height = 0, at_x = 0, at_y = 0;
+  int factor = 0;
+};
+
 // One side of a placement.
 struct side {
   std::int64_t crop_at = 0, crop_length = 0, scaled = 0, at = 0;
@@ -41,30 +51,6 @@ side other(std::int64_t m, std::int64_t target, std::int64_t to, std::int64_t fr
   return {(m - length) / 2, length, target, 0};
 }
 
-}  // namespace
-
-std::optional<std::string> parse_fitted_size(const QString& text, fitting& size) {
-  static const QRegularExpression form(QStringLiteral("^([0-9]+)x([0-9]+)$"));
-  const QRegularExpressionMatch match = form.match(text);
-  if (!match.hasMatch()) return "not a size WxH, such as 240x160";
-  // Past int, a side is as much too large as max_side + 1.
-  auto side = [](const QString& digits) {
-    bool fits = false;
-    const int value = digits.toInt(&fits);
-    return fits ? value : max_side + 1;
-  };
-  const int width = side(match.captured(1)), height = side(match.captured(2));
-  for (auto [value, what] : {std::pair{width, "width"}, {height, "height"}})
-    if (value < 1 || value > max_side)
-      return std::string("the ") + what + " must be from 1 to " + std::to_string(max_side);
-  if (std::int64_t(width) * height > max_fitted_pixels)
-    return std::to_string(std::int64_t(width) * height) + " pixels, more than the " +
-           std::to_string(max_fitted_pixels) + " a cartridge can hold";
-  size.width = width;
-  size.height = height;
-  return std::nullopt;
-}
-
 placement place(int width, int height, const fitting& to) {
   const std::int64_t w = width, h = height, tw = to.width, th = to.height;
   // fit: the side that reaches its target first sets the scale; fill: the last.
@@ -89,6 +75,30 @@ placement place(int width, int height, const fitting& to) {
   return p;
 }
 
+}  // namespace
+
+std::optional<std::string> parse_fitted_size(const QString& text, fitting& size) {
+  static const QRegularExpression form(QStringLiteral("^([0-9]+)x([0-9]+)$"));
+  const QRegularExpressionMatch match = form.match(text);
+  if (!match.hasMatch()) return "not a size WxH, such as 240x160";
+  // Past int, a side is as much too large as max_side + 1.
+  auto number = [](const QString& digits) {
+    bool fits = false;
+    const int value = digits.toInt(&fits);
+    return fits ? value : max_side + 1;
+  };
+  const int width = number(match.captured(1)), height = number(match.captured(2));
+  for (auto [value, what] : {std::pair{width, "width"}, {height, "height"}})
+    if (value < 1 || value > max_side)
+      return std::string("the ") + what + " must be from 1 to " + std::to_string(max_side);
+  if (std::int64_t(width) * height > max_fitted_pixels)
+    return std::to_string(std::int64_t(width) * height) + " pixels, more than the " +
+           std::to_string(max_fitted_pixels) + " a cartridge can hold";
+  size.width = width;
+  size.height = height;
+  return std::nullopt;
+}
+
 QImage fit_picture(const QImage& picture, const fitting& to, QRgb background) {
   const placement p = place(picture.width(), picture.height(), to);
   // What is copied onto the result, from which corner, each pixel f times.
@@ -97,7 +107,8 @@ QImage fit_picture(const QImage& picture, const fitting& to, QRgb background) {
   if (f == 0) {
     // Qt's smooth scaling of Format_RGB32 averages the areas each pixel
     // covers when it shrinks, so fine detail turns grey rather than into moiré.
-    source = picture.copy(p.crop_x, p.crop_y, p.crop_width, p.crop_height)
+    const bool whole = p.crop_width == picture.width() && p.crop_height == picture.height();
+    source = (whole ? picture : picture.copy(p.crop_x, p.crop_y, p.crop_width, p.crop_height))
                  .scaled(p.scaled_width, p.scaled_height, Qt::IgnoreAspectRatio,
                          Qt::SmoothTransformation)
                  .convertToFormat(QImage::Format_RGB32);

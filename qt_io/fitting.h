@@ -23,17 +23,6 @@ struct fitting {
 // at most max_fitted_pixels in all.
 std::optional<std::string> parse_fitted_size(const QString& text, fitting& size);
 
-// Where the picture goes on the fitted one: the part of it that is used
-// (crop_*), the size that part is scaled to and where its top left corner
-// lands, which is off the picture for fill. factor is the whole number the
-// part is enlarged by, pixel for pixel, or 0 when it is scaled smoothly.
-struct placement {
-  int crop_x = 0, crop_y = 0, crop_width = 0, crop_height = 0;
-  int scaled_width = 0, scaled_height = 0, at_x = 0, at_y = 0;
-  int factor = 0;
-};
-placement place(int width, int height, const fitting& to);
-
 // The picture (Format_RGB32) scaled to exactly to.width x to.height: fit keeps
 // it whole, centred on background; fill covers the size and keeps the middle.
 // Smaller by area averaging, larger by whole factors pixel for pixel, else

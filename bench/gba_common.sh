@@ -71,12 +71,13 @@ picture_rom() {
 }
 
 # mix_roms KIND DIR: a 240 x 160 picture of KIND (of tests/gba/test_pictures.h)
-# in DIR, checked pixel for pixel on each tier, with DIR/TIER.gba and
-# DIR/TIER_stream.gba, the one-shot and the stream ROM
+# in DIR, converted with --min-run $MIN_RUN (default 2), checked pixel for
+# pixel on each tier, with DIR/TIER.gba and DIR/TIER_stream.gba, the one-shot
+# and the stream ROM
 mix_roms() {
   local kind=$1 dir=$2 tier
   "$gba/make_test_picture" "$kind" 240 160 "$dir/picture.bmp"
-  "$build/cli/pixpack-convert" -o "$dir/picture.c" -n picture "$dir/picture.bmp"
+  "$build/cli/pixpack-convert" --min-run "${MIN_RUN:-2}" -o "$dir/picture.c" -n picture "$dir/picture.bmp"
   for tier in "${tiers[@]}"; do
     picture_rom "$dir" "$tier" "$dir/$tier.gba"
     picture_rom "$dir" "$tier" "$dir/${tier}_stream.gba" -DCASE_STEP="$step"

@@ -5,9 +5,10 @@
 # for the decoder's slowest input beyond the fixed cases of gba_cycles.sh.
 # One column of cycles and frames per tier, each picture also checked pixel
 # for pixel on each, at once and as a stream; sorted by the default tier
-# (arm), the slowest last. Goal of the default: at most 1.8 frames.
+# (arm), the slowest last. Goal of the default: at most 1.8 frames. With
+# MIN_RUN=N in the environment the pictures are converted with --min-run N.
 #
-#   bench/gba_mixes.sh [BUILD_DIR] [KIND...]   (default: build, a table of kinds)
+#   [MIN_RUN=N] bench/gba_mixes.sh [BUILD_DIR] [KIND...]   (default: build, a table of kinds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}

@@ -80,12 +80,10 @@
 @ m_count, blocks.s    dense and sparse blocks of 32 bytes fit    dend by 2: selfcheck,
 @                      dend - d and pend - p, less the half read  differential; m_try's
 @                      ahead (m_try), from the word after r4      30 to 32: tails,
-@                      (m2_try: 32)                               differential (m2_try's
-@                                                                 32 to 36 passes: of
-@                                                                 the tests only the
-@                                                                 differential reaches
-@                                                                 its blocks, seldom
-@                                                                 at that end)
+@                      (m2_try: 32)                               differential; m2_try's
+@                                                                 to 64: tails,
+@                                                                 differential (56
+@                                                                 passes: slack there)
 @ S_ROOM 1, blocks.s   see there: a block and each run of 3 in    to 0: selfcheck,
 @                      it take one of m_count's blocks            tails, differential
 @ e_fits, words.s      blocks of equal runs store exactly their   by 2: selfcheck (the

@@ -485,6 +485,40 @@ static void check_dense_ends(void)
         check_aligned(count, pixels);
 }
 
+/* The same words into rows of 20 pixels 21 apart, where each row puts the
+ * pixels out of step with the words or back, as a stream in steps of 7 rows
+ * (a step carries what the core learnt to the next), the words ending at each
+ * of the last 64, at all four alignments. */
+static void check_dense_rows(void)
+{
+    const size_t width = 20, stride = 21;
+    size_t n = 0, pixels = 0;
+    while (n < 320)
+        put(words + 1, &n, &pixels, below(4) == 0, 2, 0);
+    size_t height = pixels / width, len = wipe(stride * height);
+    u16 *flat = want + MAX_PIXELS + 2 * GUARD + 2; /* past what wipe() covers */
+    for (size_t count = n - 64; count < n; ++count)
+        for (unsigned src_shift = 0; src_shift < 2; ++src_shift) {
+            const u16 *src = place(count, src_shift);
+            guard_all(flat, width * height);
+            int expected = reference(flat, width * height, src, count), e;
+            for (unsigned shift = 0; shift < 2; ++shift) {
+                guard_all(got, len);
+                guard_all(want, len);
+                for (size_t i = 0; i < width * height; ++i)
+                    want[GUARD + shift + i / width * stride + i % width] = flat[i];
+                pixpack_stream s;
+                pixpack_stream_init_rect(&s, got + GUARD + shift, stride, width, height, src, count);
+                do
+                    e = pixpack_stream_step(&s, 7 * width);
+                while (e == PIXPACK_MORE);
+                failures += e != expected;
+                compare(len);
+            }
+        }
+    place(n, 0);
+}
+
 /* Nothing to write or nothing to read at address 0: the limits a core takes
  * from the ends must not pass below it. The answer at once, and the start of
  * EWRAM, where a core that ran on from 0 would write, untouched. */
@@ -548,6 +582,7 @@ int main(void)
         check_tails();
         check_near_runs();
         check_dense_ends();
+        check_dense_rows();
     } else {
         check_null();
         for (int stretch = 0; stretch < 4; ++stretch)

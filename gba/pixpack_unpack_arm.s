@@ -132,7 +132,12 @@ pixpack_bulk:
 @ ---------------------------------------------------------------------------
 @ E: reads the next window and goes on at P0, or at the tail near an end.
 @ P0 .. P3: the window's word 0 .. 3 is next; p is past the window. A run
-@ from word 3 reads the next window for its colour and goes on at P1.
+@ from word 3 reads the next window for its colour and goes on at P1. A
+@ literal at P1 is stored on the spot, one at P3 just above E, into which it
+@ falls: no branch but the one that takes it on.
+.LP3_literal:
+    mov     col, wb, lsr #16
+    strh    col, [d], #2
 .LE:
     cmp     d, dlim
     cmpls   p, plim
@@ -161,17 +166,15 @@ pixpack_bulk:
     strh    wa, [d], #2
 .LP1:
     tst     wa, #0x80000000
-    beq     .LP1_literal
+    moveq   col, wa, lsr #16
+    streqh  col, [d], #2
+    beq     .LP2
     mov     col, wa, lsr #16
     orr     col, col, wb, lsl #16
     tst     col, mask
     bne     .LP1_long
     short_run col, wb
     b       .LP3
-.LP1_literal:
-    mov     col, wa, lsr #16
-    strh    col, [d], #2
-    b       .LP2
 .LP2_literal:
     strh    wb, [d], #2
 .LP3:
@@ -187,10 +190,6 @@ pixpack_bulk:
     bne     .LP3_long
     short_run col, wa
     b       .LP1
-.LP3_literal:
-    mov     col, wb, lsr #16
-    strh    col, [d], #2
-    b       .LE
 
 @ Longer runs and counts without a colour: r8 is how far the word after the
 @ colour lies below p, in bytes, and lr where to go on after a run of up to
@@ -287,7 +286,7 @@ pixpack_bulk:
     cmp     d, dlim
     cmpls   p, plim
     bhi     .Ltail_held             @ the tail starts at carry's word
-    ldmia   p!, {wa, wb}
+1:  ldmia   p!, {wa, wb}
     orr     t, wa, wb
     orrs    t, t, t, lsl #16
     bmi     .Loff_block_part
@@ -296,7 +295,10 @@ pixpack_bulk:
     orr     out, out, wb, lsl #16
     stmia   d!, {carry, out}
     mov     carry, wb, lsr #16
-    b       .Loff_block
+    cmp     d, dlim                 @ the same test again: one branch a window
+    cmpls   p, plim
+    bls     1b
+    b       .Ltail_held
 .Loff_block_part:
     strh    carry, [d], #2
     b       .LP0_mixed

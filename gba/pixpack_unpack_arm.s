@@ -133,8 +133,7 @@ pixpack_bulk:
 @ E: reads the next window and goes on at P0, or at the tail near an end.
 @ P0 .. P3: the window's word 0 .. 3 is next; p is past the window. A run
 @ from word 3 reads the next window for its colour and goes on at P1. A
-@ literal at P1 is stored on the spot, one at P3 just above E, into which it
-@ falls: no branch but the one that takes it on.
+@ literal at P3 is stored just above E, into which it falls.
 .LP3_literal:
     mov     col, wb, lsr #16
     strh    col, [d], #2
@@ -166,15 +165,17 @@ pixpack_bulk:
     strh    wa, [d], #2
 .LP1:
     tst     wa, #0x80000000
-    moveq   col, wa, lsr #16
-    streqh  col, [d], #2
-    beq     .LP2
+    beq     .LP1_literal
     mov     col, wa, lsr #16
     orr     col, col, wb, lsl #16
     tst     col, mask
     bne     .LP1_long
     short_run col, wb
     b       .LP3
+.LP1_literal:
+    mov     col, wa, lsr #16
+    strh    col, [d], #2
+    b       .LP2
 .LP2_literal:
     strh    wb, [d], #2
 .LP3:

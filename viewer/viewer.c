@@ -10,6 +10,7 @@
 
 #include "picture_table.h"
 #include "pixpack_unpack.h"
+#include "rom/timing.h"
 
 typedef uint8_t u8;
 typedef uint16_t u16;
@@ -18,21 +19,14 @@ typedef uint32_t u32;
 #define REG16(a) (*(volatile u16 *)(a))
 #define REG32(a) (*(volatile u32 *)(a))
 #define REG_DISPCNT REG16(0x04000000)
-#define REG_VCOUNT REG16(0x04000006)
 #define REG_DMA3SAD REG32(0x040000D4)
 #define REG_DMA3DAD REG32(0x040000D8)
 #define REG_DMA3CNT REG32(0x040000DC)
-#define REG_TM0CNT_L REG16(0x04000100)
-#define REG_TM0CNT_H REG16(0x04000102)
-#define REG_TM1CNT_L REG16(0x04000104)
-#define REG_TM1CNT_H REG16(0x04000106)
 #define REG_KEYINPUT REG16(0x04000130)
 #define REG_WAITCNT REG16(0x04000204)
 
 #define MODE_3 0x0003
 #define BG2_ON 0x0400
-#define TIMER_ON 0x0080
-#define TIMER_CASCADE 0x0004
 #define DMA_ON_32 0x84000000u /* enable, 32-bit units */
 #define DMA_SOURCE_FIXED 0x01000000u
 
@@ -159,32 +153,6 @@ static void fill_screen(u16 colour)
     static volatile u32 both;
     both = colour | (u32)colour << 16;
     dma_words(VRAM, (const void *)&both, SCREEN_WIDTH * SCREEN_HEIGHT / 2, DMA_SOURCE_FIXED);
-}
-
-/* Timers 0 and 1 as one 32-bit counter of cycles. */
-static void timer_start(void)
-{
-    REG_TM0CNT_H = 0;
-    REG_TM1CNT_H = 0;
-    REG_TM0CNT_L = 0;
-    REG_TM1CNT_L = 0;
-    REG_TM1CNT_H = TIMER_ON | TIMER_CASCADE;
-    REG_TM0CNT_H = TIMER_ON;
-}
-
-static u32 timer_stop(void)
-{
-    REG_TM0CNT_H = 0;
-    return (u32)REG_TM1CNT_L << 16 | REG_TM0CNT_L;
-}
-
-/* The first line of the next vertical blank: one step a frame. */
-static void next_frame(void)
-{
-    while (REG_VCOUNT >= SCREEN_HEIGHT) {
-    }
-    while (REG_VCOUNT < SCREEN_HEIGHT) {
-    }
 }
 
 static const struct picture_table *table;

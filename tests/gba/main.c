@@ -5,6 +5,7 @@
 #include "gba.h"
 #include "picture.c" /* pixpack-convert's output, as it is */
 #include "pixpack_unpack.h"
+#include "rom/timing.h"
 #include "rom_report.h"
 
 /* Where the picture goes; the whole screen unless the build says otherwise. */
@@ -61,32 +62,6 @@ static int decode(void)
     if (CASE_RECT)
         return pixpack_unpack_rect(target, SCREEN_WIDTH, CASE_WIDTH, CASE_HEIGHT, picture, words);
     return pixpack_unpack(target, SCREEN_PIXELS, picture, words);
-}
-
-/* Timers 0 and 1 as one 32-bit counter of cycles. */
-static void timer_start(void)
-{
-    REG_TM0CNT_H = 0;
-    REG_TM1CNT_H = 0;
-    REG_TM0CNT_L = 0;
-    REG_TM1CNT_L = 0;
-    REG_TM1CNT_H = TIMER_ON | TIMER_CASCADE;
-    REG_TM0CNT_H = TIMER_ON;
-}
-
-static u32 timer_stop(void)
-{
-    REG_TM0CNT_H = 0;
-    return (u32)REG_TM1CNT_L << 16 | REG_TM0CNT_L;
-}
-
-/* The first line of the next vertical blank: one step a frame. */
-static void next_frame(void)
-{
-    while (REG_VCOUNT >= SCREEN_HEIGHT) {
-    }
-    while (REG_VCOUNT < SCREEN_HEIGHT) {
-    }
 }
 
 /* Paints the pattern, then decodes at the given wait states: the cycles of

@@ -3,8 +3,8 @@
  * viewer): timers 0 and 1 cascaded as one 32-bit counter of cycles, and the
  * wait for the next vertical blank. Its own register names, so it goes with
  * whichever GBA header the ROM uses. */
-#ifndef PIXPACK_ROM_TIMING_H
-#define PIXPACK_ROM_TIMING_H
+#ifndef ROM_TIMING_H
+#define ROM_TIMING_H
 
 #include <stdint.h>
 

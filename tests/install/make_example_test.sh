@@ -75,7 +75,8 @@ unset DEVKITARM DEVKITPRO
 # The test ROM's main through the same makefile: one decode's cycles a tier.
 pixpack-convert -n picture -o picture.c "$picture" || bad "picture.c"
 for tier in default fast plain; do
-  mkdir -p "cycles-$tier" && cp Makefile picture.c "cycles-$tier/" && cp "$source_dir/tests/gba/main.c" "cycles-$tier/"
+  mkdir -p "cycles-$tier/rom" && cp Makefile picture.c "cycles-$tier/" && cp "$source_dir/tests/gba/main.c" "cycles-$tier/" &&
+    cp "$source_dir/gba/rom/timing.h" "cycles-$tier/rom/"
   CPPFLAGS="-I$source_dir/tests/gba" make -C "cycles-$tier" "${debian[@]}" TIER="$tier" PICTURES= \
     >"cycles-$tier.log" 2>&1 || { cat "cycles-$tier.log"; bad "cycles, $tier: make"; continue; }
   echo "$tier: $("$gba_run" "cycles-$tier/game.gba" --picture "$picture")" || bad "cycles, $tier: gba_run"

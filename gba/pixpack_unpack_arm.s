@@ -115,6 +115,8 @@ pixpack_bulk:
     ldr     r12, [sp, #SP_CURSOR]
     ldr     r6, [r12, #CUR_RUN]
     cmp     r6, #0
+    movne   r11, #0
+    strne   r11, [r12, #CUR_RUN]    @ fill_run stores a run only when it cuts one
     ldrne   col, [r12, #CUR_COLOUR]
     movne   col, col, lsl #16
     bne     .Lfill_run
@@ -372,7 +374,7 @@ pixpack_bulk:
 
 @ fill_run: len pixels of the colour in the high half of col, as many as fit
 @ before dend, the rest of a run cut there left in the cursor's run and
-@ colour (run 0 else). Uses r4-r8, r10-r12 and lr, and goes on at .Lstart.
+@ colour (which hold run 0 else: pixpack_bulk clears a run it takes over). Uses r4-r8, r10-r12 and lr, and goes on at .Lstart.
 .Lfill_any:
     mov     len, len, lsr #17
     sub     p, p, r8
@@ -382,11 +384,10 @@ pixpack_bulk:
     add     r10, dlim, #2 * NEAR_PIXELS
     sub     r10, r10, d             @ room, in bytes
     subs    r11, len, r10, lsr #1   @ pixels that do not fit
-    movls   r11, #0
     movhi   len, r10, lsr #1
-    ldr     r10, [sp, #SP_CURSOR]
-    str     r11, [r10, #CUR_RUN]
-    str     col, [r10, #CUR_COLOUR]
+    ldrhi   r10, [sp, #SP_CURSOR]
+    strhi   r11, [r10, #CUR_RUN]
+    strhi   col, [r10, #CUR_COLOUR]
     tst     d, #2
     cmpne   len, #0
     strneh  pair, [d], #2

@@ -144,7 +144,10 @@ TEST(Packer, ShortRunOverRowsHasItsRoom) {
   array_file file;
   packer rle(file, max_min_run);
   file.create(sink);
-  file.write(std::string(2 * array_file::buffer_size - 45, '.'));
+  // One byte less than the 15 words touch: room asked for as the last row's
+  // alone would not be enough.
+  constexpr std::size_t left = 105;
+  file.write(std::string(2 * array_file::buffer_size - left, '.'));
   rle.resetrle();
   const pixel_value grey = pixel_of(0x4210);
   for (int y = 0; y < max_min_run - 1; ++y) rle.add_row(&grey, 1);
@@ -152,7 +155,7 @@ TEST(Packer, ShortRunOverRowsHasItsRoom) {
   file.close();
   std::string body;
   for (int i = 0; i < max_min_run - 2; ++i) body += "0x4210,";
-  EXPECT_EQ(sink.text.substr(2 * array_file::buffer_size - 45), body + "0x4210");
+  EXPECT_EQ(sink.text.substr(2 * array_file::buffer_size - left), body + "0x4210");
 }
 
 // A run pending over many narrow rows writes far more than its last row's
@@ -164,7 +167,9 @@ TEST(Packer, LongRunEndingInANarrowRowAsksForRoomAgain) {
   array_file file;
   packer rle(file);
   file.create(sink);
-  file.write(std::string(2 * array_file::buffer_size - 45, '.'));  // into the second buffer
+  // Into the second buffer, leaving just the room a row of one pixel asks for.
+  constexpr std::size_t left = 3 * (2 * (array_file::word_room + 2));
+  file.write(std::string(2 * array_file::buffer_size - left, '.'));
   rle.resetrle();
   const pixel_value grey = pixel_of(0x4210), red = pixel_of(0x1F);
   constexpr int full_runs = 40;
@@ -174,7 +179,7 @@ TEST(Packer, LongRunEndingInANarrowRowAsksForRoomAgain) {
   file.close();
   std::string body;
   for (int i = 0; i < full_runs; ++i) body += "0xFFFF,0x4210,";
-  EXPECT_EQ(sink.text.substr(2 * array_file::buffer_size - 45), body + "0x1F");
+  EXPECT_EQ(sink.text.substr(2 * array_file::buffer_size - left), body + "0x1F");
 }
 
 TEST(Packer, BreaksLinesAfterEveryHundredthWord) {

@@ -94,6 +94,13 @@ static uint8_t *place(struct region *r, size_t bytes, unsigned how, int prot)
         span = pages(before + bytes + after), at = lo + before;
     }
     }
+    /* A page that stays PROT_NONE above what is opened: a core writing or
+     * reading past its end then faults rather than reaching other memory. */
+    if (lo + span > r->base + REGION - PAGE) {
+        fprintf(stderr, "differential: %zu bytes placed %s leave no guard page above them\n", bytes,
+                places[how < 4 ? how : 4]);
+        exit(2);
+    }
     open_up(r, lo, lo + span, prot);
     return at;
 }

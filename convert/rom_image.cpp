@@ -22,10 +22,10 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }  // namespace
 
 void check_rom_picture(int width, int height, const std::string& path) {
-  if (width > rom_max_width || height > rom_max_height)
+  if (width > VIEWER_MAX_WIDTH || height > VIEWER_MAX_HEIGHT)
     throw error(path, std::to_string(width) + " x " + std::to_string(height) +
-                          " pixels, larger than the GBA screen, " + std::to_string(rom_max_width) +
-                          " x " + std::to_string(rom_max_height) + ", that --rom shows");
+                          " pixels, larger than the GBA screen, " + std::to_string(VIEWER_MAX_WIDTH) +
+                          " x " + std::to_string(VIEWER_MAX_HEIGHT) + ", that --rom shows");
 }
 
 std::array<char, title_size> rom_title(std::string_view stem) {

@@ -18,9 +18,6 @@ namespace pixpack {
 // A cartridge's address space: 32 MiB from 0x08000000.
 inline constexpr std::size_t max_rom_bytes = std::size_t{32} << 20;
 
-// The largest picture the viewer shows: the screen.
-inline constexpr int rom_max_width = 240, rom_max_height = 160;
-
 // The cartridge header's title field, and the bytes its complement sums.
 inline constexpr std::size_t title_offset = 0xA0, title_size = 12;
 inline constexpr std::size_t complement_offset = 0xBD;

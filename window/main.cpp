@@ -1,6 +1,7 @@
 // pixpack: the window. Closing it ends the program.
 
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 
 #include "form1.h"
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
       std::printf("pixpack %s\n", PIXPACK_VERSION);
     return 0;
   }
+  // Past a file size limit (ulimit -f) a write fails with "File too large",
+  // which "Put" reports like any write error, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   const StartRequest request = parseStart(QApplication::arguments());
   if (!request.error.isEmpty()) {
